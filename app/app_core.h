@@ -1,0 +1,66 @@
+// The application object as the engine's lower layers see it: the engine settings, the
+// data files and the one message function, without the toolkit application around it.
+// NbApp derives from it; tests build one on the stack as their context.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <wx/defs.h>
+#include <wx/string.h>
+
+class wxInputStream;
+class wxWindow;
+
+class NbAppCore {
+public:
+    NbAppCore();
+    virtual ~NbAppCore();
+    NbAppCore(const NbAppCore&) = delete;
+    NbAppCore& operator=(const NbAppCore&) = delete;
+
+    // Engine settings, read from "GameEngine.cnf" at start-up; the values here are the
+    // start-up defaults.
+    float AppVersion = 1.0f;
+    int32_t StartX = 0;
+    int32_t StartY = 0;
+    int32_t SizeX = 800;
+    int32_t SizeY = 600;
+    int32_t EditorMode = 0;
+    int32_t FullScreen = 0;
+    uint8_t CacheAnims = 0;
+    uint8_t RenderMask = 0;
+    uint8_t EntityMaskSwitch = 1;
+    uint8_t TileMaskSwitch = 1;
+    std::string AppTitle;
+    std::string PackFileName;
+    uint8_t TraceScriptDebug = 0;
+    uint8_t AssertToFile = 0;
+    std::string TraceLine;
+    uint8_t Suspended = 0;
+    uint8_t Drawing = 0;
+    uint8_t FinalVersion = 0;
+
+    // Data files. OpenDataFile gives a new stream over the whole file, or null when the
+    // name is found nowhere; the caller hands it back with ReleaseDataFile.
+    wxInputStream* OpenDataFile(const std::string& name);
+    void ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop);
+    void ClearFileCache();
+
+    // The one message function: every modal message box of the engine goes through it.
+    // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder.
+    using MessageHandler = std::function<int(const wxString& text, const wxString& caption, long style)>;
+    int ShowMessage(const wxString& text, const wxString& caption = "Message", long style = wxOK | wxCENTRE);
+    void SetMessageHandler(MessageHandler handler);
+
+    // What the shell provides to the layers below it; null while there is no window.
+    virtual wxWindow* CanvasWindow() const { return nullptr; }
+
+private:
+    MessageHandler Messages;
+};
+
+// The current application core: the NbApp of the program, or the one a test built.
+NbAppCore& GetAppCore();
+bool HasAppCore();

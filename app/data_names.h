@@ -1,0 +1,20 @@
+// Names of data files and the one case folding the engine uses: game data names files
+// in any case and with either slash, and every lookup must agree on one spelling.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// ASCII A-Z only: 8-bit text from game data must not change with the locale.
+std::string AsciiLower(std::string_view text);
+char AsciiLower(char c);
+bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// "\" turned into "/", one left-to-right pass turning each non-overlapping "//" into "/"
+// (not rescanned, so "a///b" stays "a//b"), then lower case. Stored names and scripts
+// rely on the single pass, so it is kept.
+std::string NormaliseDataName(std::string_view name);
+
+// True when a normalised name stays inside the game's data: not absolute, no drive
+// letter, and no ".." segment that climbs above the data folder.
+bool IsConfinedDataName(std::string_view normalisedName);

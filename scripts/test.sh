@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine and runs every test: the suite once plain and once under
+# AddressSanitizer + UndefinedBehaviorSanitizer (display tests under Xvfb), a smoke run of
+# the benchmarks, then every fuzz target for a short bounded time.
+# Environment: NB_JOBS (parallel jobs), NB_FUZZ_SECONDS (per target, default 20),
+# NB_SKIP_ASAN=1 / NB_SKIP_FUZZ=1 to leave a stage out while working locally.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+./scripts/install-deps.sh
+
+jobs=${NB_JOBS:-$(nproc)}
+fuzz_seconds=${NB_FUZZ_SECONDS:-20}
+
+run_suite() {
+    local dir=$1
+    # Every test runs under one private X server; display tests need it, the rest ignore it.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+echo "== plain build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+run_suite build
+
+echo "== benchmarks (smoke run)"
+for bench in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' 2>/dev/null | sort); do
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        "$bench" --benchmark_min_time=0.01 >/dev/null
+    echo "ok $bench"
+done
+
+if [ "${NB_SKIP_ASAN:-0}" != 1 ]; then
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNB_SANITIZE=ON \
+        -DNB_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+    cmake --build build-asan -j "$jobs"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    run_suite build-asan
+fi
+
+if [ "${NB_SKIP_FUZZ:-0}" != 1 ]; then
+    echo "== fuzz targets, ${fuzz_seconds}s each"
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNB_FUZZ=ON \
+        -DNB_BUILD_TESTS=OFF -DNB_BUILD_BENCH=OFF \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    if grep -q . build-fuzz/fuzzers.txt; then
+        cmake --build build-fuzz -j "$jobs" --target fuzzers
+        ASAN_OPTIONS="detect_leaks=0" ./scripts/fuzz.sh build-fuzz "$fuzz_seconds"
+    else
+        echo "no fuzz targets"
+    fi
+fi
+
+echo "== all tests passed"

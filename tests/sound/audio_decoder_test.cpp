@@ -62,6 +62,8 @@ TEST(AudioDecoder, RefusesBytesThatHoldNoSound)
     std::string noise(4096, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string ogg = EncodeSound(SineFrames(441.0, {0.5f}, 4410, 44100), 1, 44100,
+                                        SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     std::string badRate = wav;
     badRate[24] = badRate[25] = badRate[26] = badRate[27] = 0; // sample rate 0 in the format chunk
     struct Case {
@@ -74,6 +76,8 @@ TEST(AudioDecoder, RefusesBytesThatHoldNoSound)
         {"no frames", noFrames},
         {"noise", noise},
         {"sample rate zero", badRate},
+        {"ogg cut inside its headers", ogg.substr(0, 100)},
+        {"ogg cut after its first page", ogg.substr(0, 200)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeAudioSample(c.Bytes.data(), c.Bytes.size()), nullptr) << c.Name;

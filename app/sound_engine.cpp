@@ -98,14 +98,14 @@ bool NbSoundEngine::Init(NbAudioBackend backend)
 
 bool NbSoundEngine::ValidSample(int handle) const
 {
-    return handle >= 0 && static_cast<size_t>(handle) < Samples.size() && Samples[handle] &&
-           Samples[handle]->Loaded;
+    return handle >= 0 && static_cast<size_t>(handle) < Samples.size() && Samples[handle]
+        && Samples[handle]->Loaded;
 }
 
 bool NbSoundEngine::ValidStream(int index) const
 {
-    return index >= 0 && static_cast<size_t>(index) < Streams.size() && Streams[index] &&
-           Streams[index]->Open;
+    return index >= 0 && static_cast<size_t>(index) < Streams.size() && Streams[index]
+        && Streams[index]->Open;
 }
 
 int NbSoundEngine::LoadSound(const std::string& name)
@@ -232,7 +232,8 @@ void NbSoundEngine::FreeSample(int handle)
     record.Loaded = false;
     // Without this the name would keep answering a handle that no longer plays; the next
     // LoadSound of the name loads it again.
-    if (auto cached = SampleCache.find(record.Name); cached != SampleCache.end() && cached->second == handle)
+    if (auto cached = SampleCache.find(record.Name);
+        cached != SampleCache.end() && cached->second == handle)
         SampleCache.erase(cached);
 }
 
@@ -260,21 +261,22 @@ bool NbSoundEngine::FillUserStream(NbAudioStream* stream, void* buffer, int leng
     return (record->Object->*(record->Method))(stream, buffer, length);
 }
 
-void NbSoundEngine::CreateStream(wxObject* object, int format, int rate, int length, NbStreamMethod method)
+void NbSoundEngine::CreateStream(
+    wxObject* object, int format, int rate, int length, NbStreamMethod method)
 {
     if (!Layer || object == nullptr || method == nullptr)
         return;
     if (format < 0 || format > 3)
         return;
-    static constexpr NbPcmFormat Formats[] = {NbPcmFormat::Stereo16, NbPcmFormat::Stereo8, NbPcmFormat::Mono16,
-                                              NbPcmFormat::Mono8};
+    static constexpr NbPcmFormat Formats[]
+        = { NbPcmFormat::Stereo16, NbPcmFormat::Stereo8, NbPcmFormat::Mono16, NbPcmFormat::Mono8 };
     auto record = std::make_unique<NbUserStream>();
     record->Object = object;
     record->Method = method;
     record->Format = format;
     record->Rate = rate;
-    record->Stream = Layer->CreateUserStream(&NbSoundEngine::FillUserStream, record.get(), length,
-                                             Formats[format], rate);
+    record->Stream = Layer->CreateUserStream(
+        &NbSoundEngine::FillUserStream, record.get(), length, Formats[format], rate);
     if (record->Stream == nullptr)
         return;
     if (Layer->PlayStream(record->Stream) < 0) {
@@ -304,9 +306,7 @@ void NbSoundEngine::CloseUserStreams()
 void NbSoundEngine::CloseUserStreamsOf(wxObject* object)
 {
     auto first = std::stable_partition(UserStreams.begin(), UserStreams.end(),
-                                       [object](const std::unique_ptr<NbUserStream>& record) {
-                                           return record->Object != object;
-                                       });
+        [object](const std::unique_ptr<NbUserStream>& record) { return record->Object != object; });
     for (auto it = first; it != UserStreams.end(); ++it)
         CloseUserStream(**it);
     UserStreams.erase(first, UserStreams.end());

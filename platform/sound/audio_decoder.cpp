@@ -110,9 +110,10 @@ std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count
 {
     if (bytes == nullptr || count == 0)
         return nullptr;
-    MemoryFile memory{static_cast<const unsigned char*>(bytes), static_cast<sf_count_t>(count), 0};
-    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
-    SF_INFO info{};
+    MemoryFile memory { static_cast<const unsigned char*>(bytes), static_cast<sf_count_t>(count),
+        0 };
+    SF_VIRTUAL_IO io { MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell };
+    SF_INFO info {};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
     if (!file)
         return nullptr;
@@ -124,7 +125,8 @@ std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count
     // The frame count in the header is not trusted: read until the decoder stops, within
     // the cap.
     constexpr sf_count_t ChunkFrames = 4096;
-    std::vector<float> chunk(static_cast<size_t>(ChunkFrames) * static_cast<size_t>(sourceChannels));
+    std::vector<float> chunk(
+        static_cast<size_t>(ChunkFrames) * static_cast<size_t>(sourceChannels));
     std::vector<float> decoded;
     for (;;) {
         const sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
@@ -149,8 +151,9 @@ std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count
         return nullptr;
 
     const uint64_t sourceFrames = decoded.size() / channels;
-    const uint64_t outValues =
-        ((sourceFrames - 1) * NbAudioMixRate / static_cast<uint64_t>(info.samplerate) + 1) * channels;
+    const uint64_t outValues
+        = ((sourceFrames - 1) * NbAudioMixRate / static_cast<uint64_t>(info.samplerate) + 1)
+        * channels;
     if (outValues > NbMaxDecodedValues)
         return nullptr;
 

@@ -17,7 +17,7 @@ struct NbAudioSample {
 
 // The largest decoded sound accepted, in floats, before and after conversion: a little over
 // six minutes of stereo. Sound effects are far shorter; long music belongs in a stream.
-inline constexpr size_t NbMaxDecodedValues = size_t{1} << 25;
+inline constexpr size_t NbMaxDecodedValues = size_t { 1 } << 25;
 
 // Decodes a whole file held in memory. Null when the bytes are no sound file libsndfile
 // can read, hold no frames, or decode to more than NbMaxDecodedValues; the bytes are not

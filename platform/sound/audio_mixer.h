@@ -72,7 +72,7 @@ private:
     void MixSample(Voice& voice, float* stereo, size_t frames, float left, float right);
     void MixStream(Voice& voice, float* stereo, size_t frames, float left, float right);
 
-    std::array<Voice, NbAudioVoiceCount> Voices{};
+    std::array<Voice, NbAudioVoiceCount> Voices {};
     int Master = 255;
 };
 

@@ -22,8 +22,10 @@ float Finite(float value)
 class NbFileAudioStream final : public NbAudioStream {
 public:
     NbFileAudioStream(SNDFILE* file, const SF_INFO& info)
-        : NbAudioStream(info.samplerate), File(file), Channels(info.channels),
-          Interleaved(SourceBlockFrames * static_cast<size_t>(info.channels))
+        : NbAudioStream(info.samplerate)
+        , File(file)
+        , Channels(info.channels)
+        , Interleaved(SourceBlockFrames * static_cast<size_t>(info.channels))
     {
     }
     ~NbFileAudioStream() override { sf_close(File); }
@@ -32,7 +34,8 @@ protected:
     size_t ReadSource(float* stereo, size_t frames) override
     {
         frames = std::min(frames, SourceBlockFrames);
-        const sf_count_t got = sf_readf_float(File, Interleaved.data(), static_cast<sf_count_t>(frames));
+        const sf_count_t got
+            = sf_readf_float(File, Interleaved.data(), static_cast<sf_count_t>(frames));
         if (got <= 0)
             return 0;
         for (sf_count_t f = 0; f < got; ++f) {
@@ -61,10 +64,13 @@ private:
 
 class NbUserAudioStream final : public NbAudioStream {
 public:
-    NbUserAudioStream(NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format,
-                      int rate)
-        : NbAudioStream(rate), Callback(callback), User(user), Format(format),
-          Buffer(static_cast<size_t>(lengthBytes))
+    NbUserAudioStream(
+        NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format, int rate)
+        : NbAudioStream(rate)
+        , Callback(callback)
+        , User(user)
+        , Format(format)
+        , Buffer(static_cast<size_t>(lengthBytes))
     {
     }
 
@@ -148,13 +154,17 @@ size_t PcmFrameBytes(NbPcmFormat format)
     return 1;
 }
 
-NbAudioStream::NbAudioStream(int rate) : Rate(rate), Block(SourceBlockFrames * 2) {}
+NbAudioStream::NbAudioStream(int rate)
+    : Rate(rate)
+    , Block(SourceBlockFrames * 2)
+{
+}
 
 NbAudioStream::~NbAudioStream() = default;
 
 std::unique_ptr<NbAudioStream> NbAudioStream::OpenFile(const std::string& path)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
         return nullptr;
@@ -165,12 +175,13 @@ std::unique_ptr<NbAudioStream> NbAudioStream::OpenFile(const std::string& path)
     return std::make_unique<NbFileAudioStream>(file, info);
 }
 
-std::unique_ptr<NbAudioStream> NbAudioStream::CreateUser(NbAudioStreamCallback callback, void* user,
-                                                         int lengthBytes, NbPcmFormat format, int rate)
+std::unique_ptr<NbAudioStream> NbAudioStream::CreateUser(
+    NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format, int rate)
 {
     if (callback == nullptr || rate < MinStreamRate || rate > MaxStreamRate)
         return nullptr;
-    if (lengthBytes < static_cast<int>(PcmFrameBytes(format)) || lengthBytes > NbMaxStreamBufferBytes)
+    if (lengthBytes < static_cast<int>(PcmFrameBytes(format))
+        || lengthBytes > NbMaxStreamBufferBytes)
         return nullptr;
     return std::make_unique<NbUserAudioStream>(callback, user, lengthBytes, format, rate);
 }

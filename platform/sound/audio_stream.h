@@ -29,8 +29,8 @@ public:
     // A stream fed by `callback` in buffers of `lengthBytes` at `rate` frames a second.
     // Null when the length holds no whole frame or exceeds NbMaxStreamBufferBytes, or the
     // rate is out of range.
-    static std::unique_ptr<NbAudioStream> CreateUser(NbAudioStreamCallback callback, void* user,
-                                                     int lengthBytes, NbPcmFormat format, int rate);
+    static std::unique_ptr<NbAudioStream> CreateUser(
+        NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format, int rate);
 
     // Writes up to `frames` stereo frames at the mix rate to `stereo`; fewer means the
     // stream has ended.
@@ -58,8 +58,8 @@ private:
     bool Primed = false;
     bool Finished = false;
     bool HaveB = false;
-    float A[2] = {0, 0};
-    float B[2] = {0, 0};
+    float A[2] = { 0, 0 };
+    float B[2] = { 0, 0 };
     long Phase = 0;
 };
 

@@ -6,7 +6,11 @@
 
 class NbAudioSystem::Guard {
 public:
-    explicit Guard(NbAudioOutput& output) : Output(output) { Output.Lock(); }
+    explicit Guard(NbAudioOutput& output)
+        : Output(output)
+    {
+        Output.Lock();
+    }
     ~Guard() { Output.Unlock(); }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
@@ -26,7 +30,10 @@ std::unique_ptr<NbAudioSystem> NbAudioSystem::Open(NbAudioBackend backend)
     return system;
 }
 
-NbAudioSystem::NbAudioSystem(std::unique_ptr<NbAudioOutput> output) : Output(std::move(output)) {}
+NbAudioSystem::NbAudioSystem(std::unique_ptr<NbAudioOutput> output)
+    : Output(std::move(output))
+{
+}
 
 NbAudioSystem::~NbAudioSystem()
 {
@@ -175,8 +182,8 @@ NbAudioStream* NbAudioSystem::OpenFileStream(const std::string& path)
     return Adopt(NbAudioStream::OpenFile(path));
 }
 
-NbAudioStream* NbAudioSystem::CreateUserStream(NbAudioStreamCallback callback, void* user,
-                                               int lengthBytes, NbPcmFormat format, int rate)
+NbAudioStream* NbAudioSystem::CreateUserStream(
+    NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format, int rate)
 {
     return Adopt(NbAudioStream::CreateUser(callback, user, lengthBytes, format, rate));
 }

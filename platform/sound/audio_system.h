@@ -55,8 +55,8 @@ public:
     // Streams, owned by the layer until closed. A stream plays on one voice at a time and
     // from its beginning; closing stops it first. Unknown pointers are ignored.
     NbAudioStream* OpenFileStream(const std::string& path);
-    NbAudioStream* CreateUserStream(NbAudioStreamCallback callback, void* user, int lengthBytes,
-                                    NbPcmFormat format, int rate);
+    NbAudioStream* CreateUserStream(
+        NbAudioStreamCallback callback, void* user, int lengthBytes, NbPcmFormat format, int rate);
     int PlayStream(NbAudioStream* stream);
     void StopStream(NbAudioStream* stream);
     void CloseStream(NbAudioStream* stream);

@@ -42,14 +42,14 @@ bool NbSdlAudioOutput::OpenWithCurrentDriver()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    SDL_AudioSpec wanted{};
+    SDL_AudioSpec wanted {};
     wanted.freq = NbAudioMixRate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 2;
     wanted.samples = BufferFrames;
     wanted.callback = &NbSdlAudioOutput::Fill;
     wanted.userdata = this;
-    SDL_AudioSpec obtained{};
+    SDL_AudioSpec obtained {};
     // No changes allowed: SDL converts to whatever the device really takes.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {

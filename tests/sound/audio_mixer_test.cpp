@@ -66,8 +66,8 @@ TEST(AudioMixer, VolumeAndPanAreClampedNeverWrapped)
     struct Case {
         int Given;
         int Stored;
-    } cases[] = {{0, 0}, {1, 1}, {128, 128}, {255, 255}, {256, 255}, {511, 255},
-                 {-1, 0}, {-256, 0}, {INT_MAX, 255}, {INT_MIN, 0}};
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 128, 128 }, { 255, 255 }, { 256, 255 }, { 511, 255 },
+        { -1, 0 }, { -256, 0 }, { INT_MAX, 255 }, { INT_MIN, 0 } };
     for (const Case& c : cases) {
         mixer.SetVolume(voice, c.Given);
         mixer.SetPan(voice, c.Given);
@@ -75,7 +75,7 @@ TEST(AudioMixer, VolumeAndPanAreClampedNeverWrapped)
         EXPECT_EQ(mixer.Pan(voice), c.Stored) << c.Given;
     }
     // Voice numbers outside the 256 are ignored, not used as indices.
-    for (int bad : {-3, -1, NbAudioVoiceCount, INT_MAX, INT_MIN}) {
+    for (int bad : { -3, -1, NbAudioVoiceCount, INT_MAX, INT_MIN }) {
         mixer.SetVolume(bad, 10);
         mixer.SetPan(bad, 10);
         mixer.SetPaused(bad, true);
@@ -96,14 +96,14 @@ TEST(AudioMixer, VolumePanAndMasterShapeTheMixedLevels)
         float Left;
         float Right;
     } cases[] = {
-        {255, 0, 255, 0.5f, 0.0f},                             // hard left
-        {255, 255, 255, 0.0f, 0.5f},                           // hard right
-        {255, 128, 255, 0.5f * 127 / 127.5f, 0.5f},            // centre leans right by a step
-        {255, 127, 255, 0.5f, 0.5f * 127 / 127.5f},            // what pan 0.0 of a script gives
-        {255, 64, 255, 0.5f, 0.5f * 64 / 127.5f},              // left of centre: right fades
-        {127, 0, 255, 0.5f * 127 / 255, 0.0f},                 // half volume
-        {0, 128, 255, 0.0f, 0.0f},                             // silent
-        {255, 0, 128, 0.5f * 128 / 255, 0.0f},                 // master scales everything
+        { 255, 0, 255, 0.5f, 0.0f }, // hard left
+        { 255, 255, 255, 0.0f, 0.5f }, // hard right
+        { 255, 128, 255, 0.5f * 127 / 127.5f, 0.5f }, // centre leans right by a step
+        { 255, 127, 255, 0.5f, 0.5f * 127 / 127.5f }, // what pan 0.0 of a script gives
+        { 255, 64, 255, 0.5f, 0.5f * 64 / 127.5f }, // left of centre: right fades
+        { 127, 0, 255, 0.5f * 127 / 255, 0.0f }, // half volume
+        { 0, 128, 255, 0.0f, 0.0f }, // silent
+        { 255, 0, 128, 0.5f * 128 / 255, 0.0f }, // master scales everything
     };
     for (const Case& c : cases) {
         NbAudioMixer mixer;
@@ -112,7 +112,8 @@ TEST(AudioMixer, VolumePanAndMasterShapeTheMixedLevels)
         mixer.SetVolume(voice, c.Volume);
         mixer.SetPan(voice, c.Pan);
         const std::vector<float> out = Pull(mixer, 32);
-        SCOPED_TRACE(testing::Message() << "volume " << c.Volume << " pan " << c.Pan << " master " << c.Master);
+        SCOPED_TRACE(testing::Message()
+            << "volume " << c.Volume << " pan " << c.Pan << " master " << c.Master);
         EXPECT_NEAR(ChannelPeak(out, 2, 0, 0, 32), c.Left, 1e-6);
         EXPECT_NEAR(ChannelPeak(out, 2, 1, 0, 32), c.Right, 1e-6);
     }
@@ -120,7 +121,7 @@ TEST(AudioMixer, VolumePanAndMasterShapeTheMixedLevels)
     // A stereo sample keeps its channels apart; voices add up.
     NbAudioSample stereo;
     stereo.Channels = 2;
-    stereo.Data = {0.5f, -0.25f, 0.5f, -0.25f};
+    stereo.Data = { 0.5f, -0.25f, 0.5f, -0.25f };
     NbAudioMixer mixer;
     mixer.SetPan(mixer.StartSample(stereo, false), 127);
     mixer.SetPan(mixer.StartSample(stereo, false), 127);
@@ -141,7 +142,7 @@ TEST(AudioMixer, ALoopPlaysPastItsEndAndAOneShotEndsAndFreesItsVoice)
 
     // Pulled in odd-sized pieces so the ends fall inside a buffer.
     std::vector<float> out;
-    for (size_t piece : {37u, 63u, 1u, 149u}) {
+    for (size_t piece : { 37u, 63u, 1u, 149u }) {
         const std::vector<float> part = Pull(mixer, piece);
         out.insert(out.end(), part.begin(), part.end());
     }
@@ -222,8 +223,10 @@ struct Feeder {
         if (self.CallsLeft-- <= 0)
             return false;
         const size_t frameBytes = PcmFrameBytes(self.Format);
-        const bool stereo = self.Format == NbPcmFormat::Stereo16 || self.Format == NbPcmFormat::Stereo8;
-        const bool wide = self.Format == NbPcmFormat::Stereo16 || self.Format == NbPcmFormat::Mono16;
+        const bool stereo
+            = self.Format == NbPcmFormat::Stereo16 || self.Format == NbPcmFormat::Stereo8;
+        const bool wide
+            = self.Format == NbPcmFormat::Stereo16 || self.Format == NbPcmFormat::Mono16;
         auto* bytes = static_cast<unsigned char*>(buffer);
         for (size_t f = 0; f + frameBytes <= static_cast<size_t>(length); f += frameBytes) {
             for (int c = 0; c < (stereo ? 2 : 1); ++c) {
@@ -251,14 +254,14 @@ TEST(AudioMixer, UserStreamsPlayEachFormatAtTheirOwnRate)
         float Left;
         float Right;
     } cases[] = {
-        {NbPcmFormat::Stereo16, 22050, {16384, -8192}, 0.5f, -0.25f},
-        {NbPcmFormat::Stereo8, 11025, {64, -32}, 0.5f, -0.25f},
-        {NbPcmFormat::Mono16, 44100, {-16384, 0}, -0.5f, -0.5f},
-        {NbPcmFormat::Mono8, 48000, {32, 0}, 0.25f, 0.25f},
+        { NbPcmFormat::Stereo16, 22050, { 16384, -8192 }, 0.5f, -0.25f },
+        { NbPcmFormat::Stereo8, 11025, { 64, -32 }, 0.5f, -0.25f },
+        { NbPcmFormat::Mono16, 44100, { -16384, 0 }, -0.5f, -0.5f },
+        { NbPcmFormat::Mono8, 48000, { 32, 0 }, 0.25f, 0.25f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Format));
-        Feeder feeder{c.Format, {c.Values[0], c.Values[1]}};
+        Feeder feeder { c.Format, { c.Values[0], c.Values[1] } };
         auto stream = NbAudioStream::CreateUser(&Feeder::Fill, &feeder, 4000, c.Format, c.Rate);
         ASSERT_NE(stream, nullptr);
         NbAudioMixer mixer;
@@ -277,9 +280,10 @@ TEST(AudioMixer, UserStreamsPlayEachFormatAtTheirOwnRate)
 
 TEST(AudioMixer, AUserStreamEndsWhenItsCallbackSaysSo)
 {
-    Feeder feeder{NbPcmFormat::Mono16, {8192, 0}};
+    Feeder feeder { NbPcmFormat::Mono16, { 8192, 0 } };
     feeder.CallsLeft = 2;
-    auto stream = NbAudioStream::CreateUser(&Feeder::Fill, &feeder, 200, NbPcmFormat::Mono16, 44100);
+    auto stream
+        = NbAudioStream::CreateUser(&Feeder::Fill, &feeder, 200, NbPcmFormat::Mono16, 44100);
     ASSERT_NE(stream, nullptr);
     NbAudioMixer mixer;
     const int voice = mixer.StartStream(*stream, false);
@@ -291,23 +295,28 @@ TEST(AudioMixer, AUserStreamEndsWhenItsCallbackSaysSo)
 
 TEST(AudioMixer, UserStreamsRefuseBuffersWithoutAWholeFrameAndRatesOutOfRange)
 {
-    Feeder feeder{NbPcmFormat::Stereo16, {0, 0}};
+    Feeder feeder { NbPcmFormat::Stereo16, { 0, 0 } };
     struct Case {
         int Length;
         NbPcmFormat Format;
         int Rate;
         bool Accepted;
     } cases[] = {
-        {4, NbPcmFormat::Stereo16, 44100, true},   {3, NbPcmFormat::Stereo16, 44100, false},
-        {1, NbPcmFormat::Mono8, 8000, true},       {0, NbPcmFormat::Mono8, 8000, false},
-        {-4, NbPcmFormat::Mono8, 8000, false},     {NbMaxStreamBufferBytes, NbPcmFormat::Mono8, 8000, true},
-        {NbMaxStreamBufferBytes + 1, NbPcmFormat::Mono8, 8000, false},
-        {400, NbPcmFormat::Mono16, 0, false},      {400, NbPcmFormat::Mono16, -44100, false},
-        {400, NbPcmFormat::Mono16, 100000000, false},
+        { 4, NbPcmFormat::Stereo16, 44100, true },
+        { 3, NbPcmFormat::Stereo16, 44100, false },
+        { 1, NbPcmFormat::Mono8, 8000, true },
+        { 0, NbPcmFormat::Mono8, 8000, false },
+        { -4, NbPcmFormat::Mono8, 8000, false },
+        { NbMaxStreamBufferBytes, NbPcmFormat::Mono8, 8000, true },
+        { NbMaxStreamBufferBytes + 1, NbPcmFormat::Mono8, 8000, false },
+        { 400, NbPcmFormat::Mono16, 0, false },
+        { 400, NbPcmFormat::Mono16, -44100, false },
+        { 400, NbPcmFormat::Mono16, 100000000, false },
     };
     for (const Case& c : cases) {
         auto stream = NbAudioStream::CreateUser(&Feeder::Fill, &feeder, c.Length, c.Format, c.Rate);
         EXPECT_EQ(stream != nullptr, c.Accepted) << c.Length << " bytes at " << c.Rate;
     }
-    EXPECT_EQ(NbAudioStream::CreateUser(nullptr, &feeder, 400, NbPcmFormat::Mono16, 44100), nullptr);
+    EXPECT_EQ(
+        NbAudioStream::CreateUser(nullptr, &feeder, 400, NbPcmFormat::Mono16, 44100), nullptr);
 }

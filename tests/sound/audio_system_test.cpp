@@ -1,9 +1,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -25,8 +25,7 @@ std::vector<float> Pull(NbAudioSystem& audio, size_t frames)
 }
 
 // Waits, without a deadline that measures speed, for the audio thread to get somewhere.
-template <typename Done>
-bool WaitFor(Done done)
+template <typename Done> bool WaitFor(Done done)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
@@ -39,7 +38,7 @@ bool WaitFor(Done done)
 
 void* HandlerOf(int signal)
 {
-    struct sigaction current {};
+    struct sigaction current { };
     sigaction(signal, nullptr, &current);
     return reinterpret_cast<void*>(current.sa_handler);
 }
@@ -81,7 +80,7 @@ TEST(AudioSystem, FreeingASampleStopsItsVoicesBeforeItGoes)
 TEST(AudioSystem, AFileStreamPlaysTheFileFromItsStartEachTime)
 {
     NbTempDir dir;
-    const std::vector<float> tone = SineFrames(441.0, {0.5f}, 22050, 22050); // one second
+    const std::vector<float> tone = SineFrames(441.0, { 0.5f }, 22050, 22050); // one second
     const std::string bytes = EncodeSound(tone, 1, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const std::string path = dir.Write("music.wav", bytes).string();
 
@@ -125,7 +124,8 @@ TEST(AudioSystem, ClosingAUserStreamEndsItsCallbacks)
         }
     } counter;
     auto audio = NbAudioSystem::Open(NbAudioBackend::Null);
-    NbAudioStream* stream = audio->CreateUserStream(&Counter::Fill, &counter, 256, NbPcmFormat::Mono16, 44100);
+    NbAudioStream* stream
+        = audio->CreateUserStream(&Counter::Fill, &counter, 256, NbPcmFormat::Mono16, 44100);
     ASSERT_NE(stream, nullptr);
     ASSERT_GE(audio->PlayStream(stream), 0);
     Pull(*audio, 1000);
@@ -170,7 +170,7 @@ TEST(AudioSystem, FreeingSamplesWhileTheAudioThreadMixesThemIsSafe)
     ASSERT_NE(audio, nullptr);
     // A user stream counts the buffers the audio thread mixes (one callback a buffer).
     struct Ticks {
-        std::atomic<int> Count{0};
+        std::atomic<int> Count { 0 };
         static bool Fill(NbAudioStream*, void* buffer, int length, void* user)
         {
             std::memset(buffer, 0, static_cast<size_t>(length));
@@ -178,7 +178,8 @@ TEST(AudioSystem, FreeingSamplesWhileTheAudioThreadMixesThemIsSafe)
             return true;
         }
     } ticks;
-    NbAudioStream* clock = audio->CreateUserStream(&Ticks::Fill, &ticks, 2048, NbPcmFormat::Mono16, 44100);
+    NbAudioStream* clock
+        = audio->CreateUserStream(&Ticks::Fill, &ticks, 2048, NbPcmFormat::Mono16, 44100);
     ASSERT_GE(audio->PlayStream(clock), 0);
 
     const std::string bytes = ConstantWav(0.01f, 44100);

@@ -40,7 +40,7 @@ protected:
 
     NbTestAppCore Core;
     NbTempDir Dir;
-    NbScopedWorkingDirectory Cwd{Dir.Path()};
+    NbScopedWorkingDirectory Cwd { Dir.Path() };
     NbSoundEngine& Sound = Core.SoundEngine;
 };
 
@@ -85,7 +85,8 @@ TEST_F(SoundEngineTest, MissingOrUndecodableFilesGiveMinusOneAndTakeNoHandle)
     Dir.Write("text.wav", "these are no sound bytes at all");
     Dir.Write("cut.wav", ConstantWav(0.5f, 100).substr(0, 30));
     WriteSound("good.wav");
-    for (const char* name : {"missing.wav", "text.wav", "cut.wav", "../good.wav", "/etc/passwd"}) {
+    for (const char* name :
+        { "missing.wav", "text.wav", "cut.wav", "../good.wav", "/etc/passwd" }) {
         EXPECT_EQ(Sound.LoadSound(name), -1) << name;
         EXPECT_EQ(Sound.LoadSound(name), -1) << name << " asked again";
     }
@@ -119,9 +120,15 @@ TEST_F(SoundEngineTest, PlaySampleConvertsVolumeAndPanToTheLayersBytes)
         int ExpectedVolume;
         int ExpectedPan;
     } cases[] = {
-        {1.0f, 0.0f, false, 255, 127}, {2.0f, -1.0f, true, 255, 0},  {-1.0f, 1.0f, false, 0, 255},
-        {0.5f, 0.5f, true, 127, 191},  {0.0f, 5.0f, false, 0, 255},  {0.999f, -5.0f, false, 254, 0},
-        {NaN, NaN, false, 0, 127},     {Inf, -Inf, true, 255, 0},    {-Inf, Inf, false, 0, 255},
+        { 1.0f, 0.0f, false, 255, 127 },
+        { 2.0f, -1.0f, true, 255, 0 },
+        { -1.0f, 1.0f, false, 0, 255 },
+        { 0.5f, 0.5f, true, 127, 191 },
+        { 0.0f, 5.0f, false, 0, 255 },
+        { 0.999f, -5.0f, false, 254, 0 },
+        { NaN, NaN, false, 0, 127 },
+        { Inf, -Inf, true, 255, 0 },
+        { -Inf, Inf, false, 0, 255 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << c.Volume << " pan " << c.Pan);
@@ -144,7 +151,8 @@ TEST_F(SoundEngineTest, PanShowsAsLeftRightBalanceInTheMix)
         float Pan;
         double Left;
         double Right;
-    } cases[] = {{-1.0f, 0.5, 0.0}, {1.0f, 0.0, 0.5}, {0.0f, 0.5, 0.5 * 127 / 127.5}, {-0.5f, 0.5, 0.5 * 63 / 127.5}};
+    } cases[] = { { -1.0f, 0.5, 0.0 }, { 1.0f, 0.0, 0.5 }, { 0.0f, 0.5, 0.5 * 127 / 127.5 },
+        { -0.5f, 0.5, 0.5 * 63 / 127.5 } };
     for (const Case& c : cases) {
         const int channel = Sound.PlaySample(handle, 1.0f, c.Pan, false);
         const std::vector<float> out = Pull(1000);
@@ -232,7 +240,7 @@ TEST_F(SoundEngineTest, InvalidHandlesAndChannelsChangeNothing)
     Sound.FreeSample(b);
     const int channel = Sound.PlaySample(a, 0.5f, 0.0f, true);
     ASSERT_GE(channel, 0);
-    for (int handle : {-1, b, 2, INT_MAX, INT_MIN}) {
+    for (int handle : { -1, b, 2, INT_MAX, INT_MIN }) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(Sound.PlaySample(handle, 1.0f, 0.0f, false), -1);
         EXPECT_EQ(Sound.PlaySampleDefault(handle), -1);
@@ -241,7 +249,7 @@ TEST_F(SoundEngineTest, InvalidHandlesAndChannelsChangeNothing)
         Sound.SetChannelVolumePan(handle, channel, 1.0f, 1.0f);
         Sound.FreeSample(handle);
     }
-    for (int bad : {-3, -1, NbAudioVoiceCount, INT_MAX, INT_MIN}) {
+    for (int bad : { -3, -1, NbAudioVoiceCount, INT_MAX, INT_MIN }) {
         Sound.StopChannel(a, bad);
         Sound.SetChannelVolumePan(a, bad, 1.0f, 1.0f);
         Sound.SetStreamVolumePan(0, bad, 1.0f, 1.0f);
@@ -263,9 +271,15 @@ TEST_F(SoundEngineTest, ChannelVolumeAndPanFromScriptsAreClampedNotWrapped)
         int ExpectedVolume;
         int ExpectedPan;
     } cases[] = {
-        {0.5f, 0.0f, 127, 127},    {1.0f, 1.0f, 255, 255},     {2.0f, 3.0f, 255, 255}, // 510 is not 254
-        {1.004f, 1.01f, 255, 255}, {-0.5f, -3.0f, 0, 0},       {1e30f, -1e30f, 255, 0},
-        {NaN, NaN, 0, 127},        {Inf, -Inf, 255, 0},        {0.2f, -0.5f, 51, 63},
+        { 0.5f, 0.0f, 127, 127 },
+        { 1.0f, 1.0f, 255, 255 },
+        { 2.0f, 3.0f, 255, 255 }, // 510 is not 254
+        { 1.004f, 1.01f, 255, 255 },
+        { -0.5f, -3.0f, 0, 0 },
+        { 1e30f, -1e30f, 255, 0 },
+        { NaN, NaN, 0, 127 },
+        { Inf, -Inf, 255, 0 },
+        { 0.2f, -0.5f, 51, 63 },
     };
     for (const Case& c : cases) {
         Sound.SetChannelVolumePan(handle, channel, c.Volume, c.Pan);
@@ -339,15 +353,16 @@ TEST_F(SoundEngineTest, UserStreamsPlayUntilClosedAndAreClosedOnce)
     ToneSource first, second;
     Sound.CreateStream(&first, 2, 44100, 512, FillMethod);
     Sound.CreateStream(&second, 0, 22050, 512, FillMethod);
-    Sound.CreateStream(&first, 4, 44100, 512, FillMethod);  // no such format
-    Sound.CreateStream(&first, 2, 44100, 0, FillMethod);    // no buffer
+    Sound.CreateStream(&first, 4, 44100, 512, FillMethod); // no such format
+    Sound.CreateStream(&first, 2, 44100, 0, FillMethod); // no buffer
     Sound.CreateStream(nullptr, 2, 44100, 512, FillMethod); // nobody to call
     Sound.CreateStream(&first, 2, 44100, 512, nullptr);
     EXPECT_EQ(Sound.UserStreamCount(), 2u);
     const std::vector<float> out = Pull(1000);
     EXPECT_GT(first.Calls, 0);
     EXPECT_GT(second.Calls, 0);
-    EXPECT_NEAR(out[2 * 500 + 1], 0.5, 1e-3); // both at 8192 / 32768; centred is full level on the right
+    EXPECT_NEAR(
+        out[2 * 500 + 1], 0.5, 1e-3); // both at 8192 / 32768; centred is full level on the right
     EXPECT_EQ(Sound.Audio()->StreamCount(), 2u);
 
     Sound.CloseUserStreamsOf(&second);
@@ -462,7 +477,8 @@ TEST(SoundEngine, InitStartsOnSdlsDummyDriverAndReportsNoError)
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (sound.Audio()->IsPlaying(channel) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(sound.Audio()->IsPlaying(channel)) << "the dummy driver never played the sound out";
+    EXPECT_FALSE(sound.Audio()->IsPlaying(channel))
+        << "the dummy driver never played the sound out";
     sound.Shutdown();
     EXPECT_TRUE(core.Messages.empty());
 }

@@ -24,8 +24,8 @@ sf_count_t OutSeek(sf_count_t offset, int whence, void* user)
 {
     auto& out = *static_cast<MemoryOut*>(user);
     sf_count_t base = whence == SEEK_CUR ? out.Position
-                      : whence == SEEK_END ? static_cast<sf_count_t>(out.Bytes.size())
-                                           : 0;
+        : whence == SEEK_END             ? static_cast<sf_count_t>(out.Bytes.size())
+                                         : 0;
     out.Position = std::max<sf_count_t>(0, base + offset);
     return out.Position;
 }
@@ -58,7 +58,8 @@ sf_count_t OutTell(void* user)
 
 } // namespace
 
-std::vector<float> SineFrames(double hertz, const std::vector<float>& amplitudes, int frames, int rate)
+std::vector<float> SineFrames(
+    double hertz, const std::vector<float>& amplitudes, int frames, int rate)
 {
     const size_t channels = amplitudes.size();
     std::vector<float> data(static_cast<size_t>(frames) * channels);
@@ -78,14 +79,15 @@ std::vector<float> ConstantFrames(float value, int frames)
 std::string EncodeSound(const std::vector<float>& interleaved, int channels, int rate, int format)
 {
     MemoryOut out;
-    SF_VIRTUAL_IO io{OutLength, OutSeek, OutRead, OutWrite, OutTell};
-    SF_INFO info{};
+    SF_VIRTUAL_IO io { OutLength, OutSeek, OutRead, OutWrite, OutTell };
+    SF_INFO info {};
     info.channels = channels;
     info.samplerate = rate;
     info.format = format;
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &out);
     if (file == nullptr)
-        throw std::runtime_error(std::string("libsndfile cannot write the fixture: ") + sf_strerror(nullptr));
+        throw std::runtime_error(
+            std::string("libsndfile cannot write the fixture: ") + sf_strerror(nullptr));
     if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS) {
         double quality = 0.9; // close enough to the input for level and pitch checks
         sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
@@ -111,7 +113,8 @@ double ChannelRms(const std::vector<float>& data, int channels, int channel, siz
     return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
 }
 
-double ChannelPeak(const std::vector<float>& data, int channels, int channel, size_t from, size_t to)
+double ChannelPeak(
+    const std::vector<float>& data, int channels, int channel, size_t from, size_t to)
 {
     double peak = 0.0;
     for (size_t f = from; f < to; ++f)

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Interleaved frames of a sine: `amplitudes` gives the level of each channel.
-std::vector<float> SineFrames(double hertz, const std::vector<float>& amplitudes, int frames, int rate);
+std::vector<float> SineFrames(
+    double hertz, const std::vector<float>& amplitudes, int frames, int rate);
 // `frames` frames of `value` on one channel.
 std::vector<float> ConstantFrames(float value, int frames);
 
@@ -17,7 +18,9 @@ std::string EncodeSound(const std::vector<float>& interleaved, int channels, int
 std::string ConstantWav(float value, int frames);
 
 // Measurements over frames [from, to) of interleaved data.
-double ChannelRms(const std::vector<float>& data, int channels, int channel, size_t from, size_t to);
-double ChannelPeak(const std::vector<float>& data, int channels, int channel, size_t from, size_t to);
+double ChannelRms(
+    const std::vector<float>& data, int channels, int channel, size_t from, size_t to);
+double ChannelPeak(
+    const std::vector<float>& data, int channels, int channel, size_t from, size_t to);
 // Frequency from the rising zero crossings of one channel.
 double ChannelHertz(const std::vector<float>& data, int channels, int channel, int rate);

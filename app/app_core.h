@@ -10,6 +10,8 @@
 #include <wx/defs.h>
 #include <wx/string.h>
 
+#include "app/sound_engine.h"
+
 class wxInputStream;
 class wxWindow;
 
@@ -41,6 +43,9 @@ public:
     uint8_t Suspended = 0;
     uint8_t Drawing = 0;
     uint8_t FinalVersion = 0;
+
+    // The sound engine; the start-up calls SoundEngine.Init().
+    NbSoundEngine SoundEngine;
 
     // Data files. OpenDataFile gives a new stream over the whole file, or null when the
     // name is found nowhere; the caller hands it back with ReleaseDataFile.

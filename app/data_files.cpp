@@ -185,6 +185,17 @@ std::optional<std::string> NbLooseFiles::Resolve(std::string_view name)
     if (std::filesystem::is_regular_file(path, error))
         return path;
 
+    // A name missing from listings made earlier may have been added since: list the folders
+    // of this name again, once, before calling it missing. (Misses are cached above this,
+    // so that happens once per name.)
+    Visited.clear();
+    ReusedListing = false;
+    if (auto found = Walk("", parts, 0))
+        return found;
+    if (!ReusedListing)
+        return std::nullopt;
+    for (const std::string& folder : Visited)
+        Listings.erase(folder);
     return Walk("", parts, 0);
 }
 
@@ -209,9 +220,12 @@ std::optional<std::string> NbLooseFiles::Walk(const std::string& real,
 
 const NbLooseFiles::Listing& NbLooseFiles::ListingOf(const std::string& folder)
 {
+    Visited.push_back(folder);
     auto cached = Listings.find(folder);
-    if (cached != Listings.end())
+    if (cached != Listings.end()) {
+        ReusedListing = true;
         return cached->second;
+    }
 
     Listing listing;
     std::error_code error;

@@ -57,7 +57,8 @@ wxInputStream* NewDataStream(const NbCachedFile& file);
 // Game data made on Windows names its files in any case, while requests arrive lower-cased.
 // Finds the file a normalised, confined name means, relative to the working directory: the
 // name as it stands first, then component by component against a listing of each folder,
-// matched case-insensitively (ASCII only). Listings are kept until Forget().
+// matched case-insensitively (ASCII only). Listings are kept until Forget(), and a folder is
+// listed again when a name is not found in what was listed before.
 class NbLooseFiles {
 public:
     std::optional<std::string> Resolve(std::string_view normalisedName);
@@ -71,6 +72,8 @@ private:
     std::optional<std::string> Walk(const std::string& real, const std::vector<std::string>& parts,
                                     size_t next);
     std::unordered_map<std::string, Listing> Listings;
+    std::vector<std::string> Visited; // folders listed or looked up by the current walk
+    bool ReusedListing = false;
 };
 
 // The data pack's file name: the application title followed by ".dat", or empty (every file

@@ -199,8 +199,11 @@ TEST_F(DataFiles, LooseFilesAreFoundWhateverTheCaseOfTheirFoldersAndNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Open(c.Requested), c.Expected) << c.Requested;
-    EXPECT_FALSE(Open("anim/hero/run.ani"));
     EXPECT_FALSE(Open("anim/hero")) << "a folder is not a file";
+
+    // Folders listed before are listed again for a name they did not hold.
+    Loose("Anim/Hero/Run.ANI", "run");
+    EXPECT_EQ(Open("anim/hero/run.ani"), "run");
 }
 
 TEST_F(DataFiles, NamesThatLeaveTheGameDataAreNotFound)

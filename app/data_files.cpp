@@ -235,12 +235,14 @@ const NbLooseFiles::Listing& NbLooseFiles::ListingOf(const std::string& folder)
         listing[AsciiLower(real)].push_back(std::move(real));
     }
     // The same order whatever order the file system lists names in.
-    for (auto& [lower, reals] : listing)
-        std::sort(reals.begin(), reals.end(), [&lower](const std::string& a, const std::string& b) {
+    for (auto& entry : listing) {
+        const std::string& lower = entry.first;
+        std::sort(entry.second.begin(), entry.second.end(), [&lower](const std::string& a, const std::string& b) {
             if ((a == lower) != (b == lower))
                 return a == lower;
             return a < b;
         });
+    }
     return Listings.emplace(folder, std::move(listing)).first->second;
 }
 

@@ -33,7 +33,8 @@ std::shared_ptr<uint8_t[]> NewBlock(size_t size)
 class NbDataStream : public wxMemoryInputStream {
 public:
     NbDataStream(std::shared_ptr<uint8_t[]> bytes, uint32_t size)
-        : wxMemoryInputStream(bytes ? bytes.get() : &Empty, size), Bytes(std::move(bytes))
+        : wxMemoryInputStream(bytes ? bytes.get() : &Empty, size)
+        , Bytes(std::move(bytes))
     {
     }
 
@@ -87,27 +88,28 @@ bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase)
     return true;
 }
 
-bool ReadPackEntry(wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry,
-                   NbCachedFile& file)
+bool ReadPackEntry(
+    wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file)
 {
     const uint64_t packLength = StreamLength(pack);
-    const uint64_t start = uint64_t{dataBase} + entry.Offset;
+    const uint64_t start = uint64_t { dataBase } + entry.Offset;
     if (start + 4 > packLength || pack.SeekI(static_cast<wxFileOffset>(start)) == wxInvalidOffset)
         return false;
     NbStreamReader reader(pack);
     const uint32_t compressedLength = reader.ReadUInt32();
     if (reader.Failed() || compressedLength > packLength - start - 4)
         return false;
-    if (entry.InflatedSize > uint64_t{compressedLength} * MaxDeflateRatio)
+    if (entry.InflatedSize > uint64_t { compressedLength } * MaxDeflateRatio)
         return false;
 
     std::unique_ptr<uint8_t[]> compressed(new uint8_t[compressedLength]);
     if (!reader.ReadBytes(compressed.get(), compressedLength))
         return false;
 
-    std::shared_ptr<uint8_t[]> inflated = entry.InflatedSize ? NewBlock(entry.InflatedSize) : nullptr;
+    std::shared_ptr<uint8_t[]> inflated
+        = entry.InflatedSize ? NewBlock(entry.InflatedSize) : nullptr;
     uint8_t spare = 0; // zlib wants somewhere to write even when nothing is expected
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return false;
     zs.next_in = compressed.get();
@@ -199,8 +201,8 @@ std::optional<std::string> NbLooseFiles::Resolve(std::string_view name)
     return Walk("", parts, 0);
 }
 
-std::optional<std::string> NbLooseFiles::Walk(const std::string& real,
-                                              const std::vector<std::string>& parts, size_t next)
+std::optional<std::string> NbLooseFiles::Walk(
+    const std::string& real, const std::vector<std::string>& parts, size_t next)
 {
     std::error_code error;
     if (next == parts.size()) {
@@ -237,11 +239,12 @@ const NbLooseFiles::Listing& NbLooseFiles::ListingOf(const std::string& folder)
     // The same order whatever order the file system lists names in.
     for (auto& entry : listing) {
         const std::string& lower = entry.first;
-        std::sort(entry.second.begin(), entry.second.end(), [&lower](const std::string& a, const std::string& b) {
-            if ((a == lower) != (b == lower))
-                return a == lower;
-            return a < b;
-        });
+        std::sort(entry.second.begin(), entry.second.end(),
+            [&lower](const std::string& a, const std::string& b) {
+                if ((a == lower) != (b == lower))
+                    return a == lower;
+                return a < b;
+            });
     }
     return Listings.emplace(folder, std::move(listing)).first->second;
 }
@@ -261,7 +264,9 @@ NbDataFile::NbDataFile(const std::string& name, Release release)
 }
 
 NbDataFile::NbDataFile(NbAppCore& core, const std::string& name, Release release)
-    : Core(core), Name(name), ReleaseRule(release)
+    : Core(core)
+    , Name(name)
+    , ReleaseRule(release)
 {
     Stream = Core.OpenDataFile(Name);
 }

@@ -44,8 +44,8 @@ bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase)
 // Reads and inflates one entry into `file`. Returns false for an entry whose block lies
 // outside the pack, or whose zlib stream is damaged or does not inflate to exactly the
 // index's size.
-bool ReadPackEntry(wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry,
-                   NbCachedFile& file);
+bool ReadPackEntry(
+    wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file);
 
 // Reads a whole regular file into `file`; false when it cannot be opened or read in full
 // (a short read must not pass for a good file).
@@ -69,8 +69,8 @@ private:
     // exist), the one spelt in lower case first, then in byte order.
     using Listing = std::unordered_map<std::string, std::vector<std::string>>;
     const Listing& ListingOf(const std::string& folder);
-    std::optional<std::string> Walk(const std::string& real, const std::vector<std::string>& parts,
-                                    size_t next);
+    std::optional<std::string> Walk(
+        const std::string& real, const std::vector<std::string>& parts, size_t next);
     std::unordered_map<std::string, Listing> Listings;
     std::vector<std::string> Visited; // folders listed or looked up by the current walk
     bool ReusedListing = false;

@@ -19,6 +19,7 @@ namespace {
 // the control character of the same number, as the system's own tables have it.
 using CodePageTable = std::array<uint16_t, 128>;
 
+// clang-format off
 constexpr CodePageTable Windows1250 = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -76,14 +77,16 @@ constexpr CodePageTable Windows1252 = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
 
+// clang-format on
+
 // Character -> byte, sorted by character, for one code page's upper half.
 using ReverseTable = std::array<std::pair<uint16_t, uint8_t>, 128>;
 
 ReverseTable MakeReverse(const CodePageTable& table)
 {
-    ReverseTable reverse{};
+    ReverseTable reverse {};
     for (size_t i = 0; i < table.size(); ++i)
-        reverse[i] = {table[i], static_cast<uint8_t>(0x80 + i)};
+        reverse[i] = { table[i], static_cast<uint8_t>(0x80 + i) };
     std::sort(reverse.begin(), reverse.end());
     return reverse;
 }
@@ -94,9 +97,12 @@ const ReverseTable& ReverseFor(NbCodePage page)
     static const ReverseTable cyrillic = MakeReverse(Windows1251);
     static const ReverseTable western = MakeReverse(Windows1252);
     switch (page) {
-    case NbCodePage::Windows1250: return central;
-    case NbCodePage::Windows1251: return cyrillic;
-    default: return western;
+    case NbCodePage::Windows1250:
+        return central;
+    case NbCodePage::Windows1251:
+        return cyrillic;
+    default:
+        return western;
     }
 }
 
@@ -126,8 +132,7 @@ bool ReplaceAll(std::string& text, const std::string& marker, const std::string&
     std::string out;
     out.reserve(grown);
     size_t from = 0;
-    for (size_t at = text.find(marker); at != std::string::npos;
-         at = text.find(marker, from)) {
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, from)) {
         out.append(text, from, at - from);
         out += replacement;
         from = at + marker.size();
@@ -167,11 +172,11 @@ std::string ConvertWideText(const uint16_t* units, size_t count, NbCodePage page
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00
             && units[i + 1] < 0xE000)
             ++i;
-        auto found = std::lower_bound(reverse.begin(), reverse.end(),
-                                      std::pair<uint16_t, uint8_t>{unit, 0});
+        auto found = std::lower_bound(
+            reverse.begin(), reverse.end(), std::pair<uint16_t, uint8_t> { unit, 0 });
         out.push_back(found != reverse.end() && found->first == unit
-                          ? static_cast<char>(found->second)
-                          : '?');
+                ? static_cast<char>(found->second)
+                : '?');
     }
     return out;
 }
@@ -212,14 +217,14 @@ bool ReadLanguageTexts(wxInputStream& stream, NbCodePage page, NbLocaleTexts& te
     std::vector<uint16_t> units;
     std::vector<uint8_t> bytes;
     for (auto& [marker, text] : read) {
-        if (uint64_t{text.Offset} + text.Length > fileSize)
+        if (uint64_t { text.Offset } + text.Length > fileSize)
             return false;
         // Longer texts are outside the format; they are cut to its bound.
         const uint32_t unitCount = std::min(text.Length / 2, MaxTextUnits);
         totalUnits += unitCount;
         if (totalUnits > MaxTotalTextUnits)
             return false;
-        bytes.resize(size_t{unitCount} * 2);
+        bytes.resize(size_t { unitCount } * 2);
         if (stream.SeekI(text.Offset) == wxInvalidOffset)
             return false;
         NbStreamReader textReader(stream);

@@ -14,8 +14,8 @@ class wxInputStream;
 
 // One text of a language database.
 struct NbLocaleText {
-    std::string Key;     // the whole marker "#i" + key + "#"
-    std::string Text;    // in the language's code page
+    std::string Key; // the whole marker "#i" + key + "#"
+    std::string Text; // in the language's code page
     uint32_t Length = 0; // byte length of the stored wide text
     uint32_t Offset = 0; // where the stored wide text starts in the file
 };

@@ -21,7 +21,7 @@ constexpr uint8_t TopDownBit = 0x20;
 
 enum class TgaVerdict {
     TooShort, // 20 bytes or less: refused without a word
-    Refused,  // not a file these readers can read
+    Refused, // not a file these readers can read
     Ok,
 };
 
@@ -57,16 +57,24 @@ TgaVerdict CheckTga(const std::vector<uint8_t>& data, TgaLayout& layout)
     layout.TopDown = (data[17] & TopDownBit) != 0;
     layout.PixelOffset = HeaderSize + idLength;
     switch (layout.Depth) {
-    case 8: layout.BytesPerPixel = 1; break;
-    case 24: layout.BytesPerPixel = 3; break;
-    case 32: layout.BytesPerPixel = 4; break;
-    default: layout.BytesPerPixel = 0; break;
+    case 8:
+        layout.BytesPerPixel = 1;
+        break;
+    case 24:
+        layout.BytesPerPixel = 3;
+        break;
+    case 32:
+        layout.BytesPerPixel = 4;
+        break;
+    default:
+        layout.BytesPerPixel = 0;
+        break;
     }
     // Pixels the header announces must be there, also for a depth that is not decoded, so
     // that a few bytes can never make the reader allocate a huge image.
     const uint64_t stored = layout.BytesPerPixel ? layout.BytesPerPixel
                                                  : (layout.Depth + 7u) / 8u + (layout.Depth == 0);
-    const uint64_t needed = uint64_t{layout.Width} * layout.Height * stored;
+    const uint64_t needed = uint64_t { layout.Width } * layout.Height * stored;
     if (layout.PixelOffset > data.size() || needed > data.size() - layout.PixelOffset)
         return TgaVerdict::Refused;
     return TgaVerdict::Ok;
@@ -96,11 +104,11 @@ std::vector<uint8_t> ReadRest(wxInputStream& stream)
 }
 
 // Pixel (x, y) of the image, counted from the top, in the stored bytes.
-const uint8_t* StoredPixel(const std::vector<uint8_t>& data, const TgaLayout& layout, uint32_t x,
-                           uint32_t y)
+const uint8_t* StoredPixel(
+    const std::vector<uint8_t>& data, const TgaLayout& layout, uint32_t x, uint32_t y)
 {
     const uint32_t storedRow = layout.TopDown ? y : layout.Height - 1 - y;
-    const size_t index = (size_t{storedRow} * layout.Width + x) * layout.BytesPerPixel;
+    const size_t index = (size_t { storedRow } * layout.Width + x) * layout.BytesPerPixel;
     return &data[layout.PixelOffset + index];
 }
 
@@ -137,7 +145,7 @@ template <typename PixelSource>
 std::vector<uint8_t> EncodeTga(uint16_t width, uint16_t height, bool alpha, PixelSource pixel)
 {
     const size_t bytesPerPixel = alpha ? 4 : 3;
-    std::vector<uint8_t> out(HeaderSize + size_t{width} * height * bytesPerPixel, 0);
+    std::vector<uint8_t> out(HeaderSize + size_t { width } * height * bytesPerPixel, 0);
     out[2] = 2;
     out[12] = static_cast<uint8_t>(width);
     out[13] = static_cast<uint8_t>(width >> 8);
@@ -195,7 +203,7 @@ bool ReadTga(wxInputStream& stream, wxImage& image)
         for (uint32_t y = 0; y < layout.Height; ++y)
             for (uint32_t x = 0; x < layout.Width; ++x) {
                 DecodePixel(StoredPixel(data, layout, x, y), layout.BytesPerPixel, rgba);
-                const size_t at = size_t{y} * layout.Width + x;
+                const size_t at = size_t { y } * layout.Width + x;
                 std::memcpy(rgb + at * 3, rgba, 3);
                 if (alpha)
                     alpha[at] = rgba[3];
@@ -278,30 +286,29 @@ bool WriteTga(const std::string& name, const wxImage& image)
     const auto height = static_cast<uint16_t>(image.GetHeight());
     const unsigned char* rgb = image.GetData();
     const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
-    return WriteWhole(name, EncodeTga(width, height, alpha != nullptr,
-                                      [&](uint32_t x, uint32_t y, uint8_t* rgba) {
-                                          const size_t at = size_t{y} * width + x;
-                                          std::memcpy(rgba, rgb + at * 3, 3);
-                                          rgba[3] = alpha ? alpha[at] : 255;
-                                      }));
+    return WriteWhole(name,
+        EncodeTga(width, height, alpha != nullptr, [&](uint32_t x, uint32_t y, uint8_t* rgba) {
+            const size_t at = size_t { y } * width + x;
+            std::memcpy(rgba, rgb + at * 3, 3);
+            rgba[3] = alpha ? alpha[at] : 255;
+        }));
 }
 
-bool WriteTga(const std::string& name, uint16_t width, uint16_t height, const uint8_t* pixels,
-              bool alpha)
+bool WriteTga(
+    const std::string& name, uint16_t width, uint16_t height, const uint8_t* pixels, bool alpha)
 {
-    if (pixels == nullptr && size_t{width} * height != 0)
+    if (pixels == nullptr && size_t { width } * height != 0)
         return false;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(name).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
     const size_t bytesPerPixel = alpha ? 4 : 3;
-    return WriteWhole(name, EncodeTga(width, height, alpha,
-                                      [&](uint32_t x, uint32_t y, uint8_t* rgba) {
-                                          const uint8_t* from =
-                                              pixels + (size_t{y} * width + x) * bytesPerPixel;
-                                          std::memcpy(rgba, from, bytesPerPixel);
-                                          if (!alpha)
-                                              rgba[3] = 255;
-                                      }));
+    return WriteWhole(
+        name, EncodeTga(width, height, alpha, [&](uint32_t x, uint32_t y, uint8_t* rgba) {
+            const uint8_t* from = pixels + (size_t { y } * width + x) * bytesPerPixel;
+            std::memcpy(rgba, from, bytesPerPixel);
+            if (!alpha)
+                rgba[3] = 255;
+        }));
 }

@@ -36,5 +36,5 @@ bool ReadTgaTexture(wxInputStream& stream, NbImage& image);
 bool WriteTga(const std::string& name, const wxImage& image);
 // The same from width x height pixels of red, green, blue (and alpha when `alpha`), top row
 // first; creates the folders of the name first.
-bool WriteTga(const std::string& name, uint16_t width, uint16_t height, const uint8_t* pixels,
-              bool alpha);
+bool WriteTga(
+    const std::string& name, uint16_t width, uint16_t height, const uint8_t* pixels, bool alpha);

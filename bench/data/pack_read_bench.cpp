@@ -30,12 +30,13 @@ struct Block {
 struct PackFixture {
     PackFixture()
     {
-        Folder = std::filesystem::temp_directory_path() / ("nbbench-pack-" + std::to_string(getpid()));
+        Folder
+            = std::filesystem::temp_directory_path() / ("nbbench-pack-" + std::to_string(getpid()));
         std::filesystem::create_directories(Folder);
         // Text-like content: words from a small vocabulary, so it compresses about as game
         // data does rather than not at all or to nothing.
-        static const char* const words[] = {"entity ", "frame ", "0.25 ", "sprite\n", "layer ",
-                                            "#ilives# ", "anim/walk.ani ", "128 ", "255 "};
+        static const char* const words[] = { "entity ", "frame ", "0.25 ", "sprite\n", "layer ",
+            "#ilives# ", "anim/walk.ani ", "128 ", "255 " };
         std::mt19937 random(7);
         std::vector<NbPackSource> files;
         for (size_t i = 0; i < EntryCount; ++i) {
@@ -46,7 +47,7 @@ struct PackFixture {
                 bytes.push_back(static_cast<char>('a' + random() % 26));
             }
             bytes.resize(EntrySize);
-            files.push_back({"Data\\File" + std::to_string(i) + ".bin", std::move(bytes)});
+            files.push_back({ "Data\\File" + std::to_string(i) + ".bin", std::move(bytes) });
             Names.push_back("data/file" + std::to_string(i) + ".bin");
         }
         const std::string pack = BuildDataPack(files, Z_DEFAULT_COMPRESSION);
@@ -62,10 +63,10 @@ struct PackFixture {
             const NbPackEntry& entry = Core.PackIndex.at(name);
             const size_t start = Core.PackDataBase + entry.Offset;
             const uint32_t length = static_cast<uint8_t>(pack[start])
-                                    | static_cast<uint8_t>(pack[start + 1]) << 8
-                                    | static_cast<uint8_t>(pack[start + 2]) << 16
-                                    | static_cast<uint32_t>(static_cast<uint8_t>(pack[start + 3])) << 24;
-            Blocks.push_back({pack.substr(start + 4, length), entry.InflatedSize});
+                | static_cast<uint8_t>(pack[start + 1]) << 8
+                | static_cast<uint8_t>(pack[start + 2]) << 16
+                | static_cast<uint32_t>(static_cast<uint8_t>(pack[start + 3])) << 24;
+            Blocks.push_back({ pack.substr(start + 4, length), entry.InflatedSize });
         }
     }
     ~PackFixture()
@@ -92,7 +93,7 @@ struct PackFixture {
             std::unique_ptr<Bytef[]> out(new Bytef[block.InflatedSize]);
             uLongf size = block.InflatedSize;
             uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(block.Compressed.data()),
-                       block.Compressed.size());
+                block.Compressed.size());
             benchmark::DoNotOptimize(out.get());
         }
     }
@@ -139,7 +140,7 @@ void BM_PackReadRatio(benchmark::State& state)
 {
     PackFixture& fixture = Fixture();
     using Clock = std::chrono::steady_clock;
-    Clock::duration throughFiles{}, throughZlib{};
+    Clock::duration throughFiles {}, throughZlib {};
     for (auto _ : state) {
         const auto start = Clock::now();
         fixture.OpenEveryEntry();
@@ -149,7 +150,7 @@ void BM_PackReadRatio(benchmark::State& state)
         throughZlib += Clock::now() - middle;
     }
     state.counters["ratio"] = std::chrono::duration<double>(throughFiles).count()
-                              / std::chrono::duration<double>(throughZlib).count();
+        / std::chrono::duration<double>(throughZlib).count();
 }
 BENCHMARK(BM_PackReadRatio)->Unit(benchmark::kMillisecond);
 

@@ -37,13 +37,17 @@ void Put32(std::string& bytes, size_t at, uint32_t value)
 // A game folder as the working directory, with an application core that reads from it.
 class DataFiles : public ::testing::Test {
 protected:
-    DataFiles() : Game(Root / "game")
+    DataFiles()
+        : Game(Root / "game")
     {
         std::filesystem::create_directories(Game);
         Cwd.emplace(Game);
     }
 
-    void Loose(const std::string& name, const std::string& bytes) { Root.Write("game/" + name, bytes); }
+    void Loose(const std::string& name, const std::string& bytes)
+    {
+        Root.Write("game/" + name, bytes);
+    }
 
     void UsePack(const std::vector<NbPackSource>& files)
     {
@@ -71,7 +75,7 @@ protected:
 
 TEST_F(DataFiles, AnySpellingOfANameIsOneCacheEntryServedWithoutACopy)
 {
-    UsePack({{"Levels\\Start.LEVEL", "level bytes"}});
+    UsePack({ { "Levels\\Start.LEVEL", "level bytes" } });
     std::unique_ptr<wxInputStream> first(Core.OpenDataFile("Levels\\Start.LEVEL"));
     // Once read, the pack is no longer needed for the name.
     Core.PackStream.reset();
@@ -81,7 +85,7 @@ TEST_F(DataFiles, AnySpellingOfANameIsOneCacheEntryServedWithoutACopy)
     EXPECT_EQ(ReadAll(*second), "level bytes");
     ASSERT_EQ(Core.FileCache.size(), 1u);
     const uint8_t* cached = Core.FileCache.begin()->second.Bytes.get();
-    for (wxInputStream* stream : {first.get(), third.get()}) {
+    for (wxInputStream* stream : { first.get(), third.get() }) {
         auto* memory = static_cast<wxMemoryInputStream*>(stream);
         EXPECT_EQ(memory->GetInputStreamBuffer()->GetBufferStart(), cached);
     }
@@ -94,24 +98,24 @@ TEST_F(DataFiles, PackNamesAndRequestsMeetOnlyThroughTheirNormalisation)
         const char* Requested;
         bool Found;
     } cases[] = {
-        {"Sounds\\Hit.wav", "sounds/hit.wav", true},
-        {"sounds//hit.wav", "sounds//hit.wav", false}, // the request folds its "//"
-        {"sounds//hit.wav", "sounds/hit.wav", false},  // the stored name never does
-        {"anim/walk.ani", "anim///walk.ani", false},   // one pass leaves "anim//walk.ani"
-        {"anim/walk.ani", "anim//walk.ani", true},
-        {"Anim\\\\Walk.ani", "anim/walk.ani", false},
-        {"fonts/A.tga", "FONTS\\a.TGA", true},
+        { "Sounds\\Hit.wav", "sounds/hit.wav", true },
+        { "sounds//hit.wav", "sounds//hit.wav", false }, // the request folds its "//"
+        { "sounds//hit.wav", "sounds/hit.wav", false }, // the stored name never does
+        { "anim/walk.ani", "anim///walk.ani", false }, // one pass leaves "anim//walk.ani"
+        { "anim/walk.ani", "anim//walk.ani", true },
+        { "Anim\\\\Walk.ani", "anim/walk.ani", false },
+        { "fonts/A.tga", "FONTS\\a.TGA", true },
     };
     for (const Case& c : cases) {
         Core.ClearFileCache();
-        UsePack({{c.Stored, "x"}});
+        UsePack({ { c.Stored, "x" } });
         EXPECT_EQ(Open(c.Requested).has_value(), c.Found) << c.Stored << " <- " << c.Requested;
     }
 }
 
 TEST_F(DataFiles, IndexKeepsTheLastRecordOfANameAndNamelessRecordsTakeThePreviousName)
 {
-    UsePack({{"a.txt", "first"}, {"b.txt", "b"}, {"A.TXT", "second"}, {"", "nameless"}});
+    UsePack({ { "a.txt", "first" }, { "b.txt", "b" }, { "A.TXT", "second" }, { "", "nameless" } });
     EXPECT_EQ(Open("a.txt"), "nameless");
     EXPECT_EQ(Open("b.txt"), "b");
     EXPECT_EQ(Core.PackIndex.size(), 2u);
@@ -121,7 +125,7 @@ TEST_F(DataFiles, PackEntryWinsOverALooseFileOfTheSameName)
 {
     Loose("levels/one.level", "loose");
     Loose("levels/two.level", "only loose");
-    UsePack({{"levels/one.level", "packed"}});
+    UsePack({ { "levels/one.level", "packed" } });
     EXPECT_EQ(Open("levels/one.level"), "packed");
     EXPECT_EQ(Open("levels/two.level"), "only loose");
 }
@@ -129,8 +133,8 @@ TEST_F(DataFiles, PackEntryWinsOverALooseFileOfTheSameName)
 TEST_F(DataFiles, EmptyFilesAreStreamsOfLengthZeroNotMisses)
 {
     Loose("empty.txt", "");
-    UsePack({{"packed-empty.txt", ""}});
-    for (const char* name : {"empty.txt", "packed-empty.txt"}) {
+    UsePack({ { "packed-empty.txt", "" } });
+    for (const char* name : { "empty.txt", "packed-empty.txt" }) {
         std::unique_ptr<wxInputStream> stream(Core.OpenDataFile(name));
         ASSERT_TRUE(stream) << name;
         EXPECT_EQ(stream->GetLength(), 0) << name;
@@ -190,12 +194,12 @@ TEST_F(DataFiles, LooseFilesAreFoundWhateverTheCaseOfTheirFoldersAndNames)
         const char* Requested;
         const char* Expected;
     } cases[] = {
-        {"anim/hero/walk.ani", "walk"},
-        {"ANIM\\HERO\\WALK.ANI", "walk"},
-        {"anim//hero/walk.ani", "walk"},
-        {"./anim/x/../hero/walk.ani", "walk"},
-        {"levels/start.level", "start"},
-        {"levels/other.level", "other"},
+        { "anim/hero/walk.ani", "walk" },
+        { "ANIM\\HERO\\WALK.ANI", "walk" },
+        { "anim//hero/walk.ani", "walk" },
+        { "./anim/x/../hero/walk.ani", "walk" },
+        { "levels/start.level", "start" },
+        { "levels/other.level", "other" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Open(c.Requested), c.Expected) << c.Requested;
@@ -211,25 +215,40 @@ TEST_F(DataFiles, NamesThatLeaveTheGameDataAreNotFound)
     Root.Write("secret.txt", "outside");
     Loose("inside.txt", "inside");
     const std::string absolute = (Root / "secret.txt").string();
-    for (const std::string& name : {std::string("../secret.txt"), std::string("a/../../secret.txt"),
-                                    absolute, std::string("..\\secret.txt")})
+    for (const std::string& name : { std::string("../secret.txt"),
+             std::string("a/../../secret.txt"), absolute, std::string("..\\secret.txt") })
         EXPECT_FALSE(Open(name)) << name;
     EXPECT_EQ(Open("a/../inside.txt"), "inside");
 }
 
 TEST_F(DataFiles, APackWhoseIndexCannotBeReadWholeIsReportedAndNotUsed)
 {
-    const std::string good = BuildDataPack({{"a.txt", "packed"}, {"b.txt", "b"}});
+    const std::string good = BuildDataPack({ { "a.txt", "packed" }, { "b.txt", "b" } });
     struct Case {
         const char* What;
         std::string Bytes;
     } cases[] = {
-        {"empty file", ""},
-        {"header cut short", good.substr(0, 6)},
-        {"last record cut short", good.substr(0, 8 + 2 + 5 + 8 + 2 + 5 + 4)},
-        {"count beyond the records", [&] { std::string b = good.substr(0, 38); Put32(b, 4, 3); return b; }()},
-        {"count beyond any file", [&] { std::string b = good; Put32(b, 4, 0xFFFFFFFF); return b; }()},
-        {"negative name length", [&] { std::string b = good; b[9] = '\x80'; return b; }()},
+        { "empty file", "" },
+        { "header cut short", good.substr(0, 6) },
+        { "last record cut short", good.substr(0, 8 + 2 + 5 + 8 + 2 + 5 + 4) },
+        { "count beyond the records",
+            [&] {
+                std::string b = good.substr(0, 38);
+                Put32(b, 4, 3);
+                return b;
+            }() },
+        { "count beyond any file",
+            [&] {
+                std::string b = good;
+                Put32(b, 4, 0xFFFFFFFF);
+                return b;
+            }() },
+        { "negative name length",
+            [&] {
+                std::string b = good;
+                b[9] = '\x80';
+                return b;
+            }() },
     };
     Loose("a.txt", "loose");
     for (const Case& c : cases) {
@@ -250,19 +269,19 @@ TEST_F(DataFiles, ADamagedEntryIsReportedAndNotFoundWhileTheOthersStillRead)
 {
     // Layout of a one-entry pack "e.txt": header 8, record 2 + 5 + 4 + 4, then the block.
     const std::string content(5000, 'e');
-    const std::string good = BuildDataPack({{"e.txt", content}});
+    const std::string good = BuildDataPack({ { "e.txt", content } });
     constexpr size_t SizeField = 8 + 2 + 5, OffsetField = SizeField + 4, Block = OffsetField + 4;
     struct Case {
         const char* What;
         size_t At;
         uint32_t Value;
     } cases[] = {
-        {"offset past the end", OffsetField, 0x7FFFFFF0},
-        {"compressed length past the end", Block, 0xFFFFFF00},
-        {"inflated size too small", SizeField, 4999},
-        {"inflated size too large", SizeField, 5001},
-        {"inflated size beyond any deflate ratio", SizeField, 0xFFFFFFFF},
-        {"damaged zlib stream", Block + 8, 0xDEADBEEF},
+        { "offset past the end", OffsetField, 0x7FFFFFF0 },
+        { "compressed length past the end", Block, 0xFFFFFF00 },
+        { "inflated size too small", SizeField, 4999 },
+        { "inflated size too large", SizeField, 5001 },
+        { "inflated size beyond any deflate ratio", SizeField, 0xFFFFFFFF },
+        { "damaged zlib stream", Block + 8, 0xDEADBEEF },
     };
     for (const Case& c : cases) {
         std::string bytes = good;
@@ -326,9 +345,9 @@ TEST(DataPackTool, PacksAFolderTheEngineReadsBack)
     core.PackFileName = "Demo.dat";
     ASSERT_TRUE(core.ReadPackIndex());
     EXPECT_EQ(core.PackIndex.size(), 3u) << "the pack does not pack itself";
-    for (auto [name, expected] : {std::pair<const char*, std::string>{"levels/start.level", "start"},
-                                  {"anim/hero.tga", std::string(70000, '\x7f')},
-                                  {"empty.txt", ""}}) {
+    for (auto [name, expected] :
+        { std::pair<const char*, std::string> { "levels/start.level", "start" },
+            { "anim/hero.tga", std::string(70000, '\x7f') }, { "empty.txt", "" } }) {
         NbDataFile file(core, name, NbDataFile::Drop);
         ASSERT_TRUE(file) << name;
         EXPECT_EQ(ReadAll(*file), expected) << name;

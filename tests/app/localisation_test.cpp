@@ -46,7 +46,10 @@ std::string BuildLanguageFile(const std::vector<StoredText>& texts)
 
 class Localisation : public ::testing::Test {
 protected:
-    Localisation() : Cwd(Dir.Path()) {}
+    Localisation()
+        : Cwd(Dir.Path())
+    {
+    }
 
     void Install(const std::string& folder, const std::vector<StoredText>& texts)
     {
@@ -67,25 +70,23 @@ protected:
 
 TEST_F(Localisation, MarkersAreReplacedAlsoWhenRepeatedOrBroughtInByOtherTexts)
 {
-    Install("English", {{"lives", u"3"},
-                        {"a", u"A"},
-                        {"", u"empty key"},
-                        {"greeting", u"Hello #iname#, #iname#!"},
-                        {"name", u"#ifirst# Smith"},
-                        {"first", u"Jo"}});
+    Install("English",
+        { { "lives", u"3" }, { "a", u"A" }, { "", u"empty key" },
+            { "greeting", u"Hello #iname#, #iname#!" }, { "name", u"#ifirst# Smith" },
+            { "first", u"Jo" } });
     ASSERT_TRUE(Switch("English"));
     struct Case {
         const char* Text;
         const char* Expected;
     } cases[] = {
-        {"Lives: #ilives# left", "Lives: 3 left"},
-        {"#ia# and #ia#", "A and A"},
-        {"#igreeting#", "Hello Jo Smith, Jo Smith!"},
-        {"#i#", "empty key"},
-        {"50 #i percent", "50 #i percent"},
-        {"no markers", "no markers"},
-        {"[#imissing#]", "[]"},
-        {"#ia##ilives#", "A3"},
+        { "Lives: #ilives# left", "Lives: 3 left" },
+        { "#ia# and #ia#", "A and A" },
+        { "#igreeting#", "Hello Jo Smith, Jo Smith!" },
+        { "#i#", "empty key" },
+        { "50 #i percent", "50 #i percent" },
+        { "no markers", "no markers" },
+        { "[#imissing#]", "[]" },
+        { "#ia##ilives#", "A3" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Table.TranslateMarkers(c.Text), c.Expected) << c.Text;
@@ -109,18 +110,22 @@ TEST_F(Localisation, TextsAreConvertedToTheCodePageOfTheLanguage)
         std::u16string Text;
         std::string Expected;
     } cases[] = {
-        {"English", u"caf\u00E9 \u20AC5", "caf\xE9 \x80" "5"},
-        {"German", u"Stra\u00DFe \u201Cx\u201D", "Stra\xDF" "e \x93x\x94"},
-        {"Russian", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u0451\u0401",
-         "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8\xA8"},
-        {"Magyar", u"\u0150r\u00FClt \u0171", "\xD5r\xFClt \xFB"},
-        {"Magyar", u"\u041F?", "??"},             // a character the code page lacks
-        {"Russian", u"\U0001F600x", "?x"},        // a surrogate pair is one character
-        {"English", std::u16string(u"ab\0cd", 5), "ab"}, // a zero unit ends the text
-        {"english", u"abc", ""},                  // no code page: every text empty
+        { "English", u"caf\u00E9 \u20AC5",
+            "caf\xE9 \x80"
+            "5" },
+        { "German", u"Stra\u00DFe \u201Cx\u201D",
+            "Stra\xDF"
+            "e \x93x\x94" },
+        { "Russian", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u0451\u0401",
+            "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8\xA8" },
+        { "Magyar", u"\u0150r\u00FClt \u0171", "\xD5r\xFClt \xFB" },
+        { "Magyar", u"\u041F?", "??" }, // a character the code page lacks
+        { "Russian", u"\U0001F600x", "?x" }, // a surrogate pair is one character
+        { "English", std::u16string(u"ab\0cd", 5), "ab" }, // a zero unit ends the text
+        { "english", u"abc", "" }, // no code page: every text empty
     };
     for (const Case& c : cases) {
-        Install(c.Language, {{"t", c.Text}});
+        Install(c.Language, { { "t", c.Text } });
         ASSERT_TRUE(Switch(c.Language)) << c.Language;
         EXPECT_EQ(Table.GetText("#it#"), c.Expected) << c.Language;
     }
@@ -128,7 +133,7 @@ TEST_F(Localisation, TextsAreConvertedToTheCodePageOfTheLanguage)
 
 TEST_F(Localisation, AFailedSwitchKeepsTheTextsOfThePreviousLanguage)
 {
-    Install("English", {{"hi", u"Hello"}});
+    Install("English", { { "hi", u"Hello" } });
     Dir.Write("Russian/Language.dat", "\x05\x00\x00\x00 damaged");
     ASSERT_TRUE(Switch("English"));
 
@@ -149,7 +154,8 @@ TEST_F(Localisation, AFailedSwitchKeepsTheTextsOfThePreviousLanguage)
 
 TEST_F(Localisation, TheLastRecordOfAKeyWinsAndKeysEndAtAZeroByte)
 {
-    Install("English", {{"k", u"first"}, {std::string("k\0junk", 6), u"second"}, {"other", u"o"}});
+    Install("English",
+        { { "k", u"first" }, { std::string("k\0junk", 6), u"second" }, { "other", u"o" } });
     ASSERT_TRUE(Switch("English"));
     EXPECT_EQ(Table.Texts.size(), 2u);
     EXPECT_EQ(Table.GetText("#ik#"), "second");
@@ -158,14 +164,14 @@ TEST_F(Localisation, TheLastRecordOfAKeyWinsAndKeysEndAtAZeroByte)
 
 TEST_F(Localisation, TheDatabaseLeavesTheFileCacheOnceRead)
 {
-    Install("English", {{"k", u"v"}});
+    Install("English", { { "k", u"v" } });
     ASSERT_TRUE(Switch("English"));
     EXPECT_TRUE(Core.FileCache.empty());
 }
 
 TEST_F(Localisation, TheLanguageNameComesFromAFixedSizeSettingsField)
 {
-    Install("German", {{"k", u"ja"}});
+    Install("German", { { "k", u"ja" } });
     char field[64] = "German";
     ASSERT_TRUE(Table.ApplyLanguage(std::string_view(field, sizeof field)));
     EXPECT_EQ(Table.Language, "German");
@@ -178,13 +184,11 @@ TEST_F(Localisation, TheLanguageNameComesFromAFixedSizeSettingsField)
 
 TEST_F(Localisation, SelfReferringTextsStopExpandingAtABound)
 {
-    Install("English", {{"same", u"#isame#"},
-                        {"grow", u"x#igrow#"},
-                        {"double", u"#idouble##idouble#"},
-                        {"ping", u"#ipong#"},
-                        {"pong", u"(#iping#)"}});
+    Install("English",
+        { { "same", u"#isame#" }, { "grow", u"x#igrow#" }, { "double", u"#idouble##idouble#" },
+            { "ping", u"#ipong#" }, { "pong", u"(#iping#)" } });
     ASSERT_TRUE(Switch("English"));
-    for (const char* text : {"#isame#", "#igrow#", "#idouble#", "#iping#"}) {
+    for (const char* text : { "#isame#", "#igrow#", "#idouble#", "#iping#" }) {
         const std::string result = Table.TranslateMarkers(text);
         EXPECT_LE(result.size(), 64u * 1024u) << text;
     }
@@ -193,7 +197,7 @@ TEST_F(Localisation, SelfReferringTextsStopExpandingAtABound)
 
 TEST_F(Localisation, DamagedDatabasesAreRefusedWithoutReadingPastThem)
 {
-    const std::string good = BuildLanguageFile({{"key", u"text"}});
+    const std::string good = BuildLanguageFile({ { "key", u"text" } });
     auto with32 = [&](size_t at, uint32_t value) {
         std::string b = good;
         for (int i = 0; i < 4; ++i)
@@ -205,18 +209,18 @@ TEST_F(Localisation, DamagedDatabasesAreRefusedWithoutReadingPastThem)
         const char* What;
         std::string Bytes;
     } cases[] = {
-        {"empty", ""},
-        {"count beyond the records", with32(0, 2)},
-        {"huge count", with32(0, 0xFFFFFFFF)},
-        {"key past the end", with32(4, 1000)},
-        {"text past the end", with32(11, 20)},
-        {"text offset past the end", with32(11, 0xFFFFFFF0)},
-        {"text length past the end", with32(15, 0x7FFFFFFF)},
-        {"record cut short", good.substr(0, 13)},
+        { "empty", "" },
+        { "count beyond the records", with32(0, 2) },
+        { "huge count", with32(0, 0xFFFFFFFF) },
+        { "key past the end", with32(4, 1000) },
+        { "text past the end", with32(11, 20) },
+        { "text offset past the end", with32(11, 0xFFFFFFF0) },
+        { "text length past the end", with32(15, 0x7FFFFFFF) },
+        { "record cut short", good.substr(0, 13) },
     };
     for (const Case& c : cases) {
         wxMemoryInputStream stream(c.Bytes.data(), c.Bytes.size());
-        NbLocaleTexts texts{{"#iold#", {"#iold#", "old", 0, 0}}};
+        NbLocaleTexts texts { { "#iold#", { "#iold#", "old", 0, 0 } } };
         EXPECT_FALSE(ReadLanguageTexts(stream, NbCodePage::Windows1252, texts)) << c.What;
         EXPECT_EQ(texts.size(), 1u) << c.What;
     }
@@ -231,7 +235,8 @@ TEST_F(Localisation, DamagedDatabasesAreRefusedWithoutReadingPastThem)
 TEST_F(Localisation, ADatabaseInTheDataPackIsRead)
 {
     Dir.Write("Game.dat",
-              BuildDataPack({{"Russian\\Language.dat", BuildLanguageFile({{"yes", u"\u0414\u0430"}})}}));
+        BuildDataPack(
+            { { "Russian\\Language.dat", BuildLanguageFile({ { "yes", u"\u0414\u0430" } }) } }));
     Core.PackFileName = "Game.dat";
     ASSERT_TRUE(Core.ReadPackIndex());
     ASSERT_TRUE(Switch("Russian"));

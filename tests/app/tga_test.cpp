@@ -19,7 +19,7 @@ struct Rgba {
 
 // A TGA file as our readers expect it: pixels given top row first, stored in either order.
 std::string MakeTga(int width, int height, int depth, bool topDown, const std::vector<Rgba>& pixels,
-                    int idLength = 0, int imageType = 0)
+    int idLength = 0, int imageType = 0)
 {
     std::string bytes(18, '\0');
     bytes[0] = static_cast<char>(idLength);
@@ -39,7 +39,7 @@ std::string MakeTga(int width, int height, int depth, bool topDown, const std::v
                 bytes.push_back(static_cast<char>(p.R));
                 continue;
             }
-            bytes += {static_cast<char>(p.B), static_cast<char>(p.G), static_cast<char>(p.R)};
+            bytes += { static_cast<char>(p.B), static_cast<char>(p.G), static_cast<char>(p.R) };
             if (depth == 32)
                 bytes.push_back(static_cast<char>(p.A));
         }
@@ -53,23 +53,23 @@ std::vector<Rgba> Pattern(int width, int height, bool grey = false, uint8_t alph
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto v = static_cast<uint8_t>(17 * x + 61 * y + 3);
-            pixels.push_back(grey ? Rgba{v, v, v, alpha}
-                                  : Rgba{v, static_cast<uint8_t>(v ^ 0x55),
-                                         static_cast<uint8_t>(255 - v), alpha});
+            pixels.push_back(grey ? Rgba { v, v, v, alpha }
+                                  : Rgba { v, static_cast<uint8_t>(v ^ 0x55),
+                                      static_cast<uint8_t>(255 - v), alpha });
         }
     return pixels;
 }
 
 Rgba ImagePixel(const wxImage& image, int x, int y)
 {
-    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
-            static_cast<uint8_t>(image.HasAlpha() ? image.GetAlpha(x, y) : 255)};
+    return { image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
+        static_cast<uint8_t>(image.HasAlpha() ? image.GetAlpha(x, y) : 255) };
 }
 
 Rgba TexturePixel(const NbImage& image, int x, int y)
 {
     const uint8_t* p = image.Pixels.get() + (static_cast<size_t>(y) * image.TextureWidth + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return { p[0], p[1], p[2], p[3] };
 }
 
 bool ReadImage(const std::string& bytes, wxImage& image)
@@ -84,7 +84,7 @@ bool ReadTexture(const std::string& bytes, NbImage& image)
     return ReadTgaTexture(stream, image);
 }
 
-constexpr Rgba Fill{128, 128, 0, 255};
+constexpr Rgba Fill { 128, 128, 0, 255 };
 
 class Tga : public ::testing::Test {
 protected:
@@ -93,9 +93,9 @@ protected:
 
 TEST_F(Tga, BothRowOrdersOfEveryDepthReadIntoTheSameImage)
 {
-    for (int depth : {8, 24, 32}) {
+    for (int depth : { 8, 24, 32 }) {
         const std::vector<Rgba> pixels = Pattern(3, 2, depth == 8, depth == 32 ? 200 : 255);
-        for (bool topDown : {false, true}) {
+        for (bool topDown : { false, true }) {
             SCOPED_TRACE(testing::Message() << depth << " bits, top-down " << topDown);
             const std::string file = MakeTga(3, 2, depth, topDown, pixels);
             wxImage image;
@@ -122,11 +122,11 @@ TEST_F(Tga, AlphaTestHoldsOnlyWhileEveryAlphaIsZeroOr255)
         std::vector<uint8_t> Alphas;
         bool AlphaTest;
     } cases[] = {
-        {32, {0, 255, 255, 0}, true},
-        {32, {0, 255, 128, 0}, false},
-        {32, {255, 255, 255, 1}, false},
-        {24, {0, 0, 0, 0}, true}, // alpha is not stored: every pixel gets 255
-        {8, {0, 0, 0, 0}, true},
+        { 32, { 0, 255, 255, 0 }, true },
+        { 32, { 0, 255, 128, 0 }, false },
+        { 32, { 255, 255, 255, 1 }, false },
+        { 24, { 0, 0, 0, 0 }, true }, // alpha is not stored: every pixel gets 255
+        { 8, { 0, 0, 0, 0 }, true },
     };
     for (const Case& c : cases) {
         std::vector<Rgba> pixels = Pattern(2, 2, c.Depth == 8);
@@ -145,7 +145,8 @@ TEST_F(Tga, TexturesArePaddedToPowersOfTwoWithTheFillColour)
 {
     struct Case {
         int Width, Height, TextureWidth, TextureHeight;
-    } cases[] = {{5, 3, 8, 4}, {1, 1, 1, 1}, {64, 64, 64, 64}, {65, 2, 128, 2}, {0, 3, 1, 4}};
+    } cases[]
+        = { { 5, 3, 8, 4 }, { 1, 1, 1, 1 }, { 64, 64, 64, 64 }, { 65, 2, 128, 2 }, { 0, 3, 1, 4 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height);
         const std::vector<Rgba> pixels = Pattern(c.Width, c.Height);
@@ -188,7 +189,7 @@ TEST_F(Tga, ADepthWithoutADecoderLeavesTheFillColourOrABlackImage)
             EXPECT_EQ(TexturePixel(texture, x, y), Fill);
     wxImage image;
     ASSERT_TRUE(ReadImage(file, image));
-    EXPECT_EQ(ImagePixel(image, 2, 1), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(ImagePixel(image, 2, 1), (Rgba { 0, 0, 0, 255 }));
 }
 
 TEST_F(Tga, RefusedFilesLeaveTheTargetsAsTheyWereAndReadNothingPastTheData)
@@ -204,29 +205,35 @@ TEST_F(Tga, RefusedFilesLeaveTheTargetsAsTheyWereAndReadNothingPastTheData)
         std::string Bytes;
         bool Message; // "Not a TGA image file" from ReadTga
     } cases[] = {
-        {"20 bytes", good.substr(0, 20), false},
-        {"empty", "", false},
-        {"image type 0", with(2, 0), true},
-        {"image type 12", with(2, 12), true},
-        {"colour-mapped", with(2, 1), true},
-        {"run-length encoded", with(2, 10), true},
-        {"with a colour map", with(1, 1), true},
-        {"one pixel byte missing", good.substr(0, good.size() - 1), true},
-        {"ID field longer than the file", [&] {
-             std::string b = MakeTga(1, 1, 8, true, Pattern(1, 1, true), 2);
-             b[0] = static_cast<char>(255);
-             return b;
-         }(), true},
-        {"65535 x 65535 in 30 bytes", [&] {
-             std::string b = good.substr(0, 30);
-             b[12] = b[13] = b[14] = b[15] = static_cast<char>(0xFF);
-             return b;
-         }(), true},
-        {"unknown depth with too few bytes", [&] {
-             std::string b = with(16, 16);
-             b[12] = static_cast<char>(0xFF);
-             return b;
-         }(), true},
+        { "20 bytes", good.substr(0, 20), false },
+        { "empty", "", false },
+        { "image type 0", with(2, 0), true },
+        { "image type 12", with(2, 12), true },
+        { "colour-mapped", with(2, 1), true },
+        { "run-length encoded", with(2, 10), true },
+        { "with a colour map", with(1, 1), true },
+        { "one pixel byte missing", good.substr(0, good.size() - 1), true },
+        { "ID field longer than the file",
+            [&] {
+                std::string b = MakeTga(1, 1, 8, true, Pattern(1, 1, true), 2);
+                b[0] = static_cast<char>(255);
+                return b;
+            }(),
+            true },
+        { "65535 x 65535 in 30 bytes",
+            [&] {
+                std::string b = good.substr(0, 30);
+                b[12] = b[13] = b[14] = b[15] = static_cast<char>(0xFF);
+                return b;
+            }(),
+            true },
+        { "unknown depth with too few bytes",
+            [&] {
+                std::string b = with(16, 16);
+                b[12] = static_cast<char>(0xFF);
+                return b;
+            }(),
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -235,7 +242,7 @@ TEST_F(Tga, RefusedFilesLeaveTheTargetsAsTheyWereAndReadNothingPastTheData)
         image.SetRGB(0, 0, 9, 8, 7);
         EXPECT_FALSE(ReadImage(c.Bytes, image));
         EXPECT_EQ(image.GetWidth(), 1);
-        EXPECT_EQ(ImagePixel(image, 0, 0), (Rgba{9, 8, 7, 255}));
+        EXPECT_EQ(ImagePixel(image, 0, 0), (Rgba { 9, 8, 7, 255 }));
         ASSERT_EQ(Core.Messages.size(), c.Message ? 1u : 0u);
         if (c.Message) {
             EXPECT_EQ(Core.Messages[0].Text, "Not a TGA image file");
@@ -256,7 +263,7 @@ TEST_F(Tga, WrittenImagesReadBackWithTheirDepthAndAlpha)
 {
     NbTempDir dir;
     const std::vector<Rgba> pixels = Pattern(5, 3, false, 77);
-    for (bool alpha : {false, true}) {
+    for (bool alpha : { false, true }) {
         SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
         wxImage source(5, 3);
         if (alpha)
@@ -294,10 +301,10 @@ TEST_F(Tga, TheRawWriterMakesItsFoldersAndWritesRgbOrRgba)
     const std::vector<Rgba> pixels = Pattern(3, 2, false, 128);
     std::vector<uint8_t> rgb, rgba;
     for (const Rgba& p : pixels) {
-        rgb.insert(rgb.end(), {p.R, p.G, p.B});
-        rgba.insert(rgba.end(), {p.R, p.G, p.B, p.A});
+        rgb.insert(rgb.end(), { p.R, p.G, p.B });
+        rgba.insert(rgba.end(), { p.R, p.G, p.B, p.A });
     }
-    for (bool alpha : {false, true}) {
+    for (bool alpha : { false, true }) {
         const std::string name = (dir / "a" / "b" / (alpha ? "rgba.tga" : "rgb.tga")).string();
         ASSERT_TRUE(WriteTga(name, 3, 2, alpha ? rgba.data() : rgb.data(), alpha));
         const std::string file = NbTempDir::Read(name);

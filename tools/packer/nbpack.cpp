@@ -17,8 +17,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: nbpack build FOLDER PACK.dat\n"
-                         "       nbpack list PACK.dat\n");
+    std::fprintf(stderr,
+        "usage: nbpack build FOLDER PACK.dat\n"
+        "       nbpack list PACK.dat\n");
     return 2;
 }
 
@@ -46,8 +47,8 @@ int List(const std::string& packName)
         NbCachedFile file;
         const bool ok = ReadPackEntry(pack, dataBase, entry, file);
         damaged += ok ? 0 : 1;
-        std::printf("%-48s %10u bytes at %10u%s\n", name.c_str(), entry.InflatedSize,
-                    entry.Offset, ok ? "" : "  DAMAGED");
+        std::printf("%-48s %10u bytes at %10u%s\n", name.c_str(), entry.InflatedSize, entry.Offset,
+            ok ? "" : "  DAMAGED");
     }
     std::printf("%zu entries, data base %u\n", entries.size(), dataBase);
     return damaged == 0 ? 0 : 1;

@@ -29,8 +29,7 @@ void Put32(std::string& out, uint32_t value)
 } // namespace
 
 bool WriteDataPack(std::ostream& out, size_t count, const std::function<std::string(size_t)>& name,
-                   const std::function<bool(size_t, std::string&)>& content, int level,
-                   std::string& error)
+    const std::function<bool(size_t, std::string&)>& content, int level, std::string& error)
 {
     if (count > std::numeric_limits<uint32_t>::max()) {
         error = "too many files";
@@ -76,8 +75,8 @@ bool WriteDataPack(std::ostream& out, size_t count, const std::function<std::str
         uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
         block.resize(4 + packedSize);
         if (compress2(reinterpret_cast<Bytef*>(block.data() + 4), &packedSize,
-                      reinterpret_cast<const Bytef*>(bytes.data()),
-                      static_cast<uLong>(bytes.size()), level)
+                reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                level)
             != Z_OK) {
             error = "cannot compress " + names[i];
             return false;
@@ -128,8 +127,8 @@ std::string BuildDataPack(const std::vector<NbPackSource>& files, int level)
     return out.str();
 }
 
-bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& pack,
-                std::string& error)
+bool PackFolder(
+    const std::filesystem::path& folder, const std::filesystem::path& pack, std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code failure;

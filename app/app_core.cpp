@@ -58,19 +58,23 @@ wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
         return cached->second.Found ? NewDataStream(cached->second) : nullptr;
 
     NbCachedFile file;
+    bool damaged = false;
     auto entry = PackStream ? PackIndex.find(key) : PackIndex.end();
     if (entry != PackIndex.end()) {
         // The pack wins over a loose file of the same name, even when its entry is damaged.
-        if (!ReadPackEntry(*PackStream, PackDataBase, entry->second, file)) {
-            file = {};
-            ReportUnreadableFile(key + " (" + PackFileName + ")");
-        }
+        damaged = !ReadPackEntry(*PackStream, PackDataBase, entry->second, file);
     } else if (std::optional<std::string> path = LooseFiles.Resolve(key)) {
-        if (!ReadLooseFile(*path, file))
-            file = {};
+        // A file that cannot be read whole is not passed off as a good one.
+        ReadLooseFile(*path, file);
     }
-    const NbCachedFile& stored = FileCache.insert_or_assign(std::move(key), std::move(file)).first->second;
-    return stored.Found ? NewDataStream(stored) : nullptr;
+    if (damaged) {
+        // Remembered as missing before the message box, which may let other handlers run.
+        FileCache.insert_or_assign(key, NbCachedFile {});
+        ReportUnreadableFile(key + " (" + PackFileName + ")");
+        return nullptr;
+    }
+    auto stored = FileCache.insert_or_assign(std::move(key), std::move(file)).first;
+    return stored->second.Found ? NewDataStream(stored->second) : nullptr;
 }
 
 void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include <sys/stat.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
 #include <zlib.h>
@@ -134,14 +135,12 @@ bool ReadLooseFile(const std::string& path, NbCachedFile& file)
     if (handle == nullptr)
         return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(handle, &std::fclose);
-    if (fseeko(handle, 0, SEEK_END) != 0)
-        return false;
-    const off_t length = ftello(handle);
-    if (length < 0 || static_cast<uint64_t>(length) > std::numeric_limits<uint32_t>::max()
-        || fseeko(handle, 0, SEEK_SET) != 0)
+    struct stat status {};
+    if (fstat(fileno(handle), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0
+        || static_cast<uint64_t>(status.st_size) > std::numeric_limits<uint32_t>::max())
         return false;
 
-    const auto size = static_cast<uint32_t>(length);
+    const auto size = static_cast<uint32_t>(status.st_size);
     std::shared_ptr<uint8_t[]> bytes = size ? NewBlock(size) : nullptr;
     if (size != 0 && std::fread(bytes.get(), 1, size, handle) != size)
         return false;

@@ -43,12 +43,12 @@ bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase)
 
 // Reads and inflates one entry into `file`. Returns false for an entry whose block lies
 // outside the pack, or whose zlib stream is damaged or does not inflate to exactly the
-// index's size.
+// index's size; `file` is set only on success.
 bool ReadPackEntry(
     wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file);
 
 // Reads a whole regular file into `file`; false when it cannot be opened or read in full
-// (a short read must not pass for a good file).
+// (a short read must not pass for a good file); `file` is set only on success.
 bool ReadLooseFile(const std::string& path, NbCachedFile& file);
 
 // A new memory stream over a found file's cached bytes; it shares them, copies nothing.

@@ -210,6 +210,31 @@ TEST_F(DataFiles, LooseFilesAreFoundWhateverTheCaseOfTheirFoldersAndNames)
     EXPECT_EQ(Open("anim/hero/run.ani"), "run");
 }
 
+TEST_F(DataFiles, OnlyAWholeRegularFileReadsAsALooseFile)
+{
+    Loose("full.bin", std::string(5000, 'f'));
+    Loose("empty.bin", "");
+    std::filesystem::create_directories(Game / "folder.bin");
+    struct Case {
+        std::string Path;
+        std::optional<uint32_t> Size;
+    } cases[] = {
+        { "full.bin", 5000 },
+        { "empty.bin", 0 },
+        { "folder.bin", std::nullopt },
+        { "/dev/null", std::nullopt }, // a device, whatever length it claims
+        { "missing.bin", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        NbCachedFile file;
+        EXPECT_EQ(ReadLooseFile(c.Path, file), c.Size.has_value()) << c.Path;
+        EXPECT_EQ(file.Found, c.Size.has_value()) << c.Path;
+        if (c.Size) {
+            EXPECT_EQ(file.Size, *c.Size) << c.Path;
+        }
+    }
+}
+
 TEST_F(DataFiles, NamesThatLeaveTheGameDataAreNotFound)
 {
     Root.Write("secret.txt", "outside");

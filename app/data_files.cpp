@@ -252,7 +252,7 @@ std::string DataPackFileName(const std::string& appTitle, int32_t editorMode)
 {
     std::string name = appTitle + ".dat";
     std::error_code error;
-    if (editorMode != 0 || !std::filesystem::exists(name, error))
+    if (editorMode != 0 || !std::filesystem::is_regular_file(name, error))
         return {};
     return name;
 }

@@ -345,6 +345,8 @@ TEST_F(DataFiles, ThePackIsNamedAfterTheTitleWhenItExistsOutsideTheEditorMode)
     EXPECT_EQ(DataPackFileName("Demo", 0), "Demo.dat");
     EXPECT_EQ(DataPackFileName("Demo", 1), "");
     EXPECT_EQ(DataPackFileName("Other", 0), "");
+    std::filesystem::create_directories(Game / "Folder.dat");
+    EXPECT_EQ(DataPackFileName("Folder", 0), "") << "only a file is a pack";
 
     Core.PackFileName = "";
     EXPECT_FALSE(Core.ReadPackIndex());

@@ -2,11 +2,10 @@
 #include "app/app_core.h"
 
 #include <cassert>
-#include <vector>
+#include <cstdio>
 
-#include <wx/ffile.h>
-#include <wx/mstream.h>
 #include <wx/msgdlg.h>
+#include <wx/wfstream.h>
 
 #include "app/data_names.h"
 
@@ -51,30 +50,78 @@ void NbAppCore::SetMessageHandler(MessageHandler handler)
 
 wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
 {
-    const std::string normalised = NormaliseDataName(name);
-    if (!IsConfinedDataName(normalised))
+    std::string key = NormaliseDataName(name);
+    if (!IsConfinedDataName(key))
         return nullptr;
-    wxFFile file(wxString::FromUTF8(normalised), "rb");
-    if (!file.IsOpened())
+    auto cached = FileCache.find(key);
+    if (cached != FileCache.end())
+        return cached->second.Found ? NewDataStream(cached->second) : nullptr;
+
+    NbCachedFile file;
+    bool damaged = false;
+    auto entry = PackStream ? PackIndex.find(key) : PackIndex.end();
+    if (entry != PackIndex.end()) {
+        // The pack wins over a loose file of the same name, even when its entry is damaged.
+        damaged = !ReadPackEntry(*PackStream, PackDataBase, entry->second, file);
+    } else if (std::optional<std::string> path = LooseFiles.Resolve(key)) {
+        // A file that cannot be read whole is not passed off as a good one.
+        ReadLooseFile(*path, file);
+    }
+    if (damaged) {
+        // Remembered as missing before the message box, which may let other handlers run.
+        FileCache.insert_or_assign(key, NbCachedFile {});
+        ReportUnreadableFile(key + " (" + PackFileName + ")");
         return nullptr;
-    wxFileOffset length = file.Length();
-    if (length < 0)
-        return nullptr;
-    std::vector<char> bytes(static_cast<size_t>(length));
-    if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != bytes.size())
-        return nullptr;
-    // The memory stream only borrows a buffer; copy through an output stream so the new
-    // stream owns its bytes.
-    wxMemoryOutputStream copy;
-    copy.Write(bytes.data(), bytes.size());
-    return new wxMemoryInputStream(copy);
+    }
+    auto stored = FileCache.insert_or_assign(std::move(key), std::move(file)).first;
+    return stored->second.Found ? NewDataStream(stored->second) : nullptr;
 }
 
-void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& /*name*/, bool /*drop*/)
+void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop)
 {
     delete stream;
+    if (drop)
+        FileCache.erase(NormaliseDataName(name));
 }
 
 void NbAppCore::ClearFileCache()
 {
+    FileCache.clear();
+    LooseFiles.Forget();
+}
+
+bool NbAppCore::ReadPackIndex()
+{
+    ClosePack();
+    if (PackFileName.empty())
+        return false;
+    std::FILE* handle = std::fopen(PackFileName.c_str(), "rb");
+    if (handle == nullptr) {
+        ReportUnreadableFile(PackFileName);
+        return false;
+    }
+    auto stream = std::make_unique<wxFFileInputStream>(handle); // closes the handle
+    NbPackIndex index;
+    uint32_t dataBase = 0;
+    if (!ParsePackIndex(*stream, index, dataBase)) {
+        ReportUnreadableFile(PackFileName);
+        return false;
+    }
+    PackIndex = std::move(index);
+    PackDataBase = dataBase;
+    PackStream = std::move(stream);
+    return true;
+}
+
+void NbAppCore::ClosePack()
+{
+    PackIndex.clear();
+    PackStream.reset();
+    PackDataBase = 0;
+}
+
+void NbAppCore::ReportUnreadableFile(const std::string& name)
+{
+    const std::string text = "Cannot read the data file " + name + ".";
+    ShowMessage(wxString(text.data(), wxConvISO8859_1, text.size()));
 }

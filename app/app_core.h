@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/defs.h>
 #include <wx/string.h>
 
+#include "app/data_files.h"
 #include "app/sound_engine.h"
 
 class wxInputStream;
@@ -47,11 +49,34 @@ public:
     // The sound engine; the start-up calls SoundEngine.Init().
     NbSoundEngine SoundEngine;
 
-    // Data files. OpenDataFile gives a new stream over the whole file, or null when the
-    // name is found nowhere; the caller hands it back with ReleaseDataFile.
+    // Data files. Every loader reads its files by name through OpenDataFile: the bytes come
+    // from the cache, else from the data pack, else from a loose file under the working
+    // directory; a name found nowhere is remembered as missing. Names are normalised
+    // (NormaliseDataName) and never reach outside the game's data.
+    //
+    // OpenDataFile gives a new stream over the whole file, or null; the caller hands it back
+    // with ReleaseDataFile (NbDataFile does both). `drop` forgets the cached bytes of the
+    // name, also when the stream is null.
     wxInputStream* OpenDataFile(const std::string& name);
     void ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop);
+    // Forgets every cached file, miss and folder listing; run before a level is loaded.
     void ClearFileCache();
+
+    // Opens the pack named by PackFileName and reads its index (a step of start-up). With no
+    // name every file is loose. A pack that cannot be opened or whose index cannot be read
+    // whole is reported and not used. Returns true when a pack is open.
+    bool ReadPackIndex();
+    // Forgets the index and closes the pack (a step of shut-down).
+    void ClosePack();
+
+    NbPackIndex PackIndex;
+    std::unique_ptr<wxInputStream> PackStream;
+    uint32_t PackDataBase = 0;
+    NbFileCache FileCache;
+    NbLooseFiles LooseFiles;
+
+    // Reports, through the message function, a file that is damaged or cannot be read.
+    void ReportUnreadableFile(const std::string& name);
 
     // The one message function: every modal message box of the engine goes through it.
     // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder.

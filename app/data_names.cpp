@@ -44,6 +44,15 @@ std::string NormaliseDataName(std::string_view name)
     return out;
 }
 
+std::string NormalisePackName(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+        out.push_back(c == '\\' ? '/' : AsciiLower(c));
+    return out;
+}
+
 bool IsConfinedDataName(std::string_view name)
 {
     if (name.empty())

@@ -15,6 +15,10 @@ bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
 // rely on the single pass, so it is kept.
 std::string NormaliseDataName(std::string_view name);
 
+// How the names stored in a data pack's index are folded: "\" turned into "/" and lower
+// case, but a "//" is left alone, so an entry stored with one can never be asked for.
+std::string NormalisePackName(std::string_view name);
+
 // True when a normalised name stays inside the game's data: not absolute, no drive
 // letter, and no ".." segment that climbs above the data folder.
 bool IsConfinedDataName(std::string_view normalisedName);

@@ -20,6 +20,21 @@ TEST(DataNames, NormalisationFoldsSlashesOncePerPairAndLowersAscii)
         EXPECT_EQ(NormaliseDataName(c.Given), c.Expected) << c.Given;
 }
 
+TEST(DataNames, PackNamesFoldCaseAndBackslashesButKeepDoubledSlashes)
+{
+    struct Case {
+        const char* Given;
+        const char* Expected;
+    } cases[] = {
+        {"Sounds\\Hit.WAV", "sounds/hit.wav"},
+        {"sounds//hit.wav", "sounds//hit.wav"},
+        {"Anim\\\\Walk.ani", "anim//walk.ani"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalisePackName(c.Given), c.Expected) << c.Given;
+}
+
 TEST(DataNames, ConfinementRefusesNamesThatLeaveTheData)
 {
     struct Case {

@@ -1,0 +1,1 @@
+#include "tests/renderer/renderer_fixture.h"

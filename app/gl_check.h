@@ -14,9 +14,9 @@ void NbCheckGLErrors(const char* call, const char* file, int line);
 #ifdef NDEBUG
 #define NB_GL(call) call
 #else
-#define NB_GL(call)                                                                            \
-    do {                                                                                       \
-        call;                                                                                  \
-        NbCheckGLErrors(#call, __FILE__, __LINE__);                                            \
+#define NB_GL(call)                                                                                \
+    do {                                                                                           \
+        call;                                                                                      \
+        NbCheckGLErrors(#call, __FILE__, __LINE__);                                                \
     } while (false)
 #endif

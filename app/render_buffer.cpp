@@ -16,8 +16,7 @@ NbRgbaBuffer NbBuildRgbaBuffer(const wxImage& image)
     const int32_t width = image.GetWidth();
     const int32_t height = image.GetHeight();
     const uint8_t* rgb = image.GetData();
-    if (width <= 0 || height <= 0 || !rgb || width > NbMaxTextureSide
-        || height > NbMaxTextureSide)
+    if (width <= 0 || height <= 0 || !rgb || width > NbMaxTextureSide || height > NbMaxTextureSide)
         return buffer;
     const int32_t textureWidth = NbRenderer::NextPowerOfTwo(width);
     const int32_t textureHeight = NbRenderer::NextPowerOfTwo(height);

@@ -16,8 +16,8 @@
 namespace {
 int32_t ClampToInt32(int64_t value)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Glyph widths from the alpha plane: a pixel above 128 is drawn. Glyphs with no drawn
@@ -59,8 +59,8 @@ void MeasureGlyphs(NbRenderFont& font, const uint8_t* alpha)
 }
 } // namespace
 
-int32_t NbRenderer::AddFont(const wxImage& image, int32_t columns, int32_t rows,
-                            int8_t firstCharacter, bool proportional)
+int32_t NbRenderer::AddFont(
+    const wxImage& image, int32_t columns, int32_t rows, int8_t firstCharacter, bool proportional)
 {
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0 || !image.GetData())
         return -1;
@@ -111,7 +111,7 @@ int32_t NbRenderer::GetTextWidth(int32_t font, const std::string& text, int32_t 
 }
 
 int32_t NbRenderer::DrawGlyph(int32_t font, int32_t x, int32_t y, int32_t z, uint8_t character,
-                              const wxColour& colour, float opacity)
+    const wxColour& colour, float opacity)
 {
     const NbRenderFont* record = ValidFont(font);
     if (!record)
@@ -138,7 +138,7 @@ int32_t NbRenderer::DrawGlyph(int32_t font, int32_t x, int32_t y, int32_t z, uin
     NB_GL(glLoadIdentity());
     // The cell starts left of x by the glyph's offset, so its first drawn column is on x.
     NB_GL(glTranslatef(static_cast<float>(int64_t(x) - quad.Left - offset),
-                       static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)));
+        static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)));
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture->GLName));
     glBegin(GL_QUADS);
     glColor4f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, opacity);
@@ -154,9 +154,8 @@ int32_t NbRenderer::DrawGlyph(int32_t font, int32_t x, int32_t y, int32_t z, uin
     return width;
 }
 
-int32_t NbRenderer::DrawText(int32_t font, int32_t x, int32_t y, int32_t z,
-                             const std::string& text, int32_t spacing, const wxColour& colour,
-                             float opacity, int32_t alignment)
+int32_t NbRenderer::DrawText(int32_t font, int32_t x, int32_t y, int32_t z, const std::string& text,
+    int32_t spacing, const wxColour& colour, float opacity, int32_t alignment)
 {
     int64_t start = x;
     if (alignment == NbAlignRight)

@@ -17,8 +17,8 @@ inline int64_t NbFloorHalf(int64_t value)
 
 inline NbQuad NbQuadAround(int32_t width, int32_t height)
 {
-    return {static_cast<int32_t>(NbFloorHalf(-int64_t(width))),
-            static_cast<int32_t>(NbFloorHalf(width)),
-            static_cast<int32_t>(NbFloorHalf(-int64_t(height))),
-            static_cast<int32_t>(NbFloorHalf(height))};
+    return { static_cast<int32_t>(NbFloorHalf(-int64_t(width))),
+        static_cast<int32_t>(NbFloorHalf(width)),
+        static_cast<int32_t>(NbFloorHalf(-int64_t(height))),
+        static_cast<int32_t>(NbFloorHalf(height)) };
 }

@@ -236,7 +236,7 @@ int32_t NbRenderer::NextPowerOfTwo(int32_t n)
 }
 
 uint32_t NbRenderer::UploadTexture(int32_t textureWidth, int32_t textureHeight,
-                                   const uint8_t* pixels, bool bilinear, bool compress)
+    const uint8_t* pixels, bool bilinear, bool compress)
 {
     NB_GL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GLuint name = 0;
@@ -252,7 +252,7 @@ uint32_t NbRenderer::UploadTexture(int32_t textureWidth, int32_t textureHeight,
     else if (compress && ArbCompression)
         format = GL_COMPRESSED_RGBA_ARB;
     NB_GL(glTexImage2D(GL_TEXTURE_2D, 0, format, textureWidth, textureHeight, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, pixels));
+        GL_UNSIGNED_BYTE, pixels));
     return name;
 }
 
@@ -295,8 +295,8 @@ int32_t NbRenderer::CreateTexture(NbImage* image, bool bilinear, bool compress)
 {
     if (!image)
         return -1;
-    const GLuint name = UploadTexture(image->TextureWidth, image->TextureHeight,
-                                      image->Pixels.get(), bilinear, compress);
+    const GLuint name = UploadTexture(
+        image->TextureWidth, image->TextureHeight, image->Pixels.get(), bilinear, compress);
     const int32_t index = TakeTextureSlot();
     NbRenderTexture& texture = Textures[index];
     texture.TextureWidth = image->TextureWidth;
@@ -315,8 +315,8 @@ int32_t NbRenderer::CreateTexture(NbImage* image, bool bilinear, bool compress)
         NB_GL(glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_ARB, &compressed));
         if (compressed) {
             GLint size = texture.ByteSize;
-            NB_GL(glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB,
-                                           &size));
+            NB_GL(glGetTexLevelParameteriv(
+                GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB, &size));
             texture.ByteSize = size;
         }
     }
@@ -329,8 +329,8 @@ int32_t NbRenderer::CreateTextureFromImage(const wxImage& image, bool bilinear)
     NbRgbaBuffer buffer = NbBuildRgbaBuffer(image);
     if (!buffer.Pixels)
         return -1;
-    const GLuint name = UploadTexture(buffer.TextureWidth, buffer.TextureHeight,
-                                      buffer.Pixels.get(), bilinear, false);
+    const GLuint name = UploadTexture(
+        buffer.TextureWidth, buffer.TextureHeight, buffer.Pixels.get(), bilinear, false);
     const int32_t index = TakeTextureSlot();
     NbRenderTexture& texture = Textures[index];
     texture.TextureWidth = buffer.TextureWidth;
@@ -363,8 +363,8 @@ std::unique_ptr<NbImage> NbRenderer::CreateImage(const wxImage& image)
     return result;
 }
 
-int32_t NbRenderer::CreateSubTexture(int32_t parent, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, bool alphaTest)
+int32_t NbRenderer::CreateSubTexture(
+    int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height, bool alphaTest)
 {
     const NbRenderTexture* source = ValidTexture(parent);
     if (!source)
@@ -458,7 +458,8 @@ uint32_t NbRenderer::GetImageMemory() const
     uint32_t total = 0;
     for (const NbRenderTexture& texture : Textures)
         if (texture.Valid)
-            total += static_cast<uint32_t>(texture.Width) * static_cast<uint32_t>(texture.Height) * 4u;
+            total += static_cast<uint32_t>(texture.Width) * static_cast<uint32_t>(texture.Height)
+                * 4u;
     return total;
 }
 

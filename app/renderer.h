@@ -98,16 +98,16 @@ public:
     static int32_t NextPowerOfTwo(int32_t n);
     // A new GL texture (left bound) holding the pixels, which may be null.
     uint32_t UploadTexture(int32_t textureWidth, int32_t textureHeight, const uint8_t* pixels,
-                           bool bilinear, bool compress);
+        bool bilinear, bool compress);
     int32_t CreateTexture(NbImage* image, bool bilinear, bool compress);
     int32_t CreateTextureFromImage(const wxImage& image, bool bilinear);
     std::unique_ptr<NbImage> CreateImage(const wxImage& image);
-    int32_t CreateSubTexture(int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                             bool alphaTest);
+    int32_t CreateSubTexture(
+        int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height, bool alphaTest);
     void SetTextureFilter(int32_t index, bool bilinear);
     void DeleteTexture(int32_t index);
     int32_t AddFont(const wxImage& image, int32_t columns, int32_t rows, int8_t firstCharacter,
-                    bool proportional);
+        bool proportional);
     void DeleteFont(int32_t index);
     void ReleaseAll();
     uint32_t GetTextureMemory() const;
@@ -121,29 +121,27 @@ public:
     void SetBlendFunc(uint32_t source, uint32_t destination);
     // rebuild is ignored and handle given back: callers keep it in the entity they draw.
     int32_t DrawSprite(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-                       const wxColour& colour, float opacity, float scaleX, float scaleY,
-                       bool flipX, bool flipY, bool rebuild, int32_t handle);
+        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY,
+        bool rebuild, int32_t handle);
     void DrawSpritePlain(int32_t index, int32_t x, int32_t y, int32_t z);
     uint32_t BeginList();
     void DrawSpriteToList(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-                          const wxColour& colour, float opacity, float scaleX, float scaleY,
-                          bool flipX, bool flipY);
+        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY);
     void EndList();
     void CallList(uint32_t list);
     void DeleteList(uint32_t list);
     int32_t GetTextWidth(int32_t font, const std::string& text, int32_t spacing) const;
     int32_t DrawGlyph(int32_t font, int32_t x, int32_t y, int32_t z, uint8_t character,
-                      const wxColour& colour, float opacity);
+        const wxColour& colour, float opacity);
     int32_t DrawText(int32_t font, int32_t x, int32_t y, int32_t z, const std::string& text,
-                     int32_t spacing, const wxColour& colour, float opacity, int32_t alignment);
+        int32_t spacing, const wxColour& colour, float opacity, int32_t alignment);
     void FillScreen(const wxColour& colour, float opacity);
-    void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, const wxColour& colour,
-                  float opacity);
+    void FillRect(
+        int32_t x, int32_t y, int32_t width, int32_t height, const wxColour& colour, float opacity);
     void DrawLetterbox(float opacity, int32_t barHeight);
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const wxColour& colour);
     void DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int32_t z, float rotation,
-                        const wxColour& colour, float opacity, float scaleX, float scaleY,
-                        bool flipX, bool flipY);
+        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY);
     void DrawTemporaryImage(const NbImage* image, int32_t x, int32_t y, int32_t z);
 
     // When not 0, every sprite is drawn in this mode; the render pass and scripts set it.
@@ -156,7 +154,10 @@ public:
     int32_t ViewportWidth() const { return ViewWidth; }
     int32_t ViewportHeight() const { return ViewHeight; }
     // left, right, bottom, top
-    std::array<double, 4> Projection() const { return {ProjLeft, ProjRight, ProjBottom, ProjTop}; }
+    std::array<double, 4> Projection() const
+    {
+        return { ProjLeft, ProjRight, ProjBottom, ProjTop };
+    }
     bool HasSwapControl() const { return SwapControl.Available(); }
     bool HasArbCompression() const { return ArbCompression; }
     bool HasS3tcCompression() const { return S3tcCompression; }
@@ -176,10 +177,10 @@ private:
     void ChooseSpriteBlendMode(bool alphaTest);
     void ChooseLineBlendMode();
     void DrawSpriteQuad(const NbRenderTexture& texture, int32_t x, int32_t y, int32_t z,
-                        float rotation, const wxColour& colour, float opacity, float scaleX,
-                        float scaleY, bool flipX, bool flipY, bool loadIdentity);
-    void DrawUntexturedQuads(const int32_t* vertices, int quads, float red, float green,
-                             float blue, float opacity);
+        float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY,
+        bool flipX, bool flipY, bool loadIdentity);
+    void DrawUntexturedQuads(
+        const int32_t* vertices, int quads, float red, float green, float blue, float opacity);
     NbGammaRamp& GammaRamp();
     void OnCanvasDestroy(wxWindowDestroyEvent& event);
 
@@ -195,8 +196,8 @@ private:
     bool S3tcCompression = false;
     NbGammaRamp* Gamma = nullptr;
     bool HaveSavedRamp = false;
-    NbGammaTable SavedRamp{};
-    NbGammaTable WorkingRamp{};
+    NbGammaTable SavedRamp {};
+    NbGammaTable WorkingRamp {};
 };
 
 // The program's renderer.

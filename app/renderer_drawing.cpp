@@ -22,7 +22,7 @@ struct NbCornerCoordinates {
 
 NbCornerCoordinates Flipped(float s0, float s1, float t0, float t1, bool flipX, bool flipY)
 {
-    return {flipX ? s1 : s0, flipX ? s0 : s1, flipY ? t1 : t0, flipY ? t0 : t1};
+    return { flipX ? s1 : s0, flipX ? s0 : s1, flipY ? t1 : t0, flipY ? t0 : t1 };
 }
 
 // Top-left, top-right, bottom-right, bottom-left: the order every quad is sent in.
@@ -43,7 +43,7 @@ void SendTexturedQuad(const NbQuad& quad, const NbCornerCoordinates& st)
 void TranslateToCorner(const NbQuad& quad, int32_t x, int32_t y, int32_t z)
 {
     NB_GL(glTranslatef(static_cast<float>(int64_t(x) - quad.Left),
-                       static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)));
+        static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)));
 }
 
 float Component(unsigned char value)
@@ -100,9 +100,8 @@ void NbRenderer::ChooseLineBlendMode()
 }
 
 void NbRenderer::DrawSpriteQuad(const NbRenderTexture& texture, int32_t x, int32_t y, int32_t z,
-                                float rotation, const wxColour& colour, float opacity,
-                                float scaleX, float scaleY, bool flipX, bool flipY,
-                                bool loadIdentity)
+    float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX,
+    bool flipY, bool loadIdentity)
 {
     const NbQuad quad = NbQuadAround(texture.Width, texture.Height);
     if (loadIdentity)
@@ -114,23 +113,22 @@ void NbRenderer::DrawSpriteQuad(const NbRenderTexture& texture, int32_t x, int32
         NB_GL(glScalef(scaleX, scaleY, 1));
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture.GLName));
     glBegin(GL_QUADS);
-    glColor4f(Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()),
-              opacity);
-    SendTexturedQuad(quad,
-                     Flipped(texture.S0, texture.S1, texture.T0, texture.T1, flipX, flipY));
+    glColor4f(
+        Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()), opacity);
+    SendTexturedQuad(quad, Flipped(texture.S0, texture.S1, texture.T0, texture.T1, flipX, flipY));
     NB_GL(glEnd());
 }
 
 int32_t NbRenderer::DrawSprite(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-                               const wxColour& colour, float opacity, float scaleX, float scaleY,
-                               bool flipX, bool flipY, bool rebuild, int32_t handle)
+    const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY,
+    bool rebuild, int32_t handle)
 {
     const NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
         return handle;
     ChooseSpriteBlendMode(texture->AlphaTest);
-    DrawSpriteQuad(*texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY,
-                   true);
+    DrawSpriteQuad(
+        *texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY, true);
     return handle;
 }
 
@@ -167,8 +165,7 @@ uint32_t NbRenderer::BeginList()
 }
 
 void NbRenderer::DrawSpriteToList(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-                                  const wxColour& colour, float opacity, float scaleX,
-                                  float scaleY, bool flipX, bool flipY)
+    const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY)
 {
     const NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
@@ -176,8 +173,8 @@ void NbRenderer::DrawSpriteToList(int32_t index, int32_t x, int32_t y, int32_t z
     ChooseSpriteBlendMode(texture->AlphaTest);
     // No identity here: the list's own identity starts it, and sprites recorded into one
     // list are placed relative to each other.
-    DrawSpriteQuad(*texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY,
-                   false);
+    DrawSpriteQuad(
+        *texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY, false);
 }
 
 void NbRenderer::EndList()
@@ -197,8 +194,8 @@ void NbRenderer::DeleteList(uint32_t list)
 
 // Solid quads: GL's default texture 0 has no image, so the quads come out untextured;
 // they ignore and leave the depth buffer.
-void NbRenderer::DrawUntexturedQuads(const int32_t* vertices, int quads, float red, float green,
-                                     float blue, float opacity)
+void NbRenderer::DrawUntexturedQuads(
+    const int32_t* vertices, int quads, float red, float green, float blue, float opacity)
 {
     SetBlendMode(NbBlendAlpha);
     NB_GL(glBindTexture(GL_TEXTURE_2D, 0));
@@ -216,13 +213,13 @@ void NbRenderer::FillScreen(const wxColour& colour, float opacity)
 {
     if (!(opacity >= MinimumFillOpacity))
         return;
-    const int32_t vertices[] = {0, 0, ViewWidth, 0, ViewWidth, ViewHeight, 0, ViewHeight};
+    const int32_t vertices[] = { 0, 0, ViewWidth, 0, ViewWidth, ViewHeight, 0, ViewHeight };
     DrawUntexturedQuads(vertices, 1, Component(colour.Red()), Component(colour.Green()),
-                        Component(colour.Blue()), opacity);
+        Component(colour.Blue()), opacity);
 }
 
-void NbRenderer::FillRect(int32_t x, int32_t y, int32_t width, int32_t height,
-                          const wxColour& colour, float opacity)
+void NbRenderer::FillRect(
+    int32_t x, int32_t y, int32_t width, int32_t height, const wxColour& colour, float opacity)
 {
     if (!(opacity >= MinimumFillOpacity))
         return;
@@ -230,9 +227,9 @@ void NbRenderer::FillRect(int32_t x, int32_t y, int32_t width, int32_t height,
         opacity = 1.0f;
     const int32_t right = static_cast<int32_t>(int64_t(x) + width);
     const int32_t bottom = static_cast<int32_t>(int64_t(y) + height);
-    const int32_t vertices[] = {x, y, right, y, right, bottom, x, bottom};
+    const int32_t vertices[] = { x, y, right, y, right, bottom, x, bottom };
     DrawUntexturedQuads(vertices, 1, Component(colour.Red()), Component(colour.Green()),
-                        Component(colour.Blue()), opacity);
+        Component(colour.Blue()), opacity);
 }
 
 void NbRenderer::DrawLetterbox(float opacity, int32_t barHeight)
@@ -243,7 +240,7 @@ void NbRenderer::DrawLetterbox(float opacity, int32_t barHeight)
         opacity = 1.0f;
     const int32_t w = ViewWidth, h = ViewHeight, bar = barHeight;
     const int32_t lower = static_cast<int32_t>(int64_t(h) - bar);
-    const int32_t vertices[] = {0, 0, w, 0, w, bar, 0, bar, 0, lower, w, lower, w, h, 0, h};
+    const int32_t vertices[] = { 0, 0, w, 0, w, bar, 0, bar, 0, lower, w, lower, w, h, 0, h };
     DrawUntexturedQuads(vertices, 2, 0, 0, 0, opacity);
 }
 
@@ -273,15 +270,15 @@ void NbRenderer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const 
 }
 
 void NbRenderer::DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int32_t z,
-                                float rotation, const wxColour& colour, float opacity,
-                                float scaleX, float scaleY, bool flipX, bool flipY)
+    float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX,
+    bool flipY)
 {
     NbRgbaBuffer buffer = NbBuildRgbaBuffer(image);
     if (!buffer.Pixels)
         return;
     // A texture outside the records, alive only for this frame.
-    GLuint name = UploadTexture(buffer.TextureWidth, buffer.TextureHeight, buffer.Pixels.get(),
-                                false, true);
+    GLuint name = UploadTexture(
+        buffer.TextureWidth, buffer.TextureHeight, buffer.Pixels.get(), false, true);
     buffer.Pixels.reset();
     ChooseLineBlendMode();
     const NbQuad quad = NbQuadAround(buffer.Width, buffer.Height);
@@ -291,11 +288,11 @@ void NbRenderer::DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int3
     NB_GL(glScalef(scaleX, scaleY, 1));
     NB_GL(glBindTexture(GL_TEXTURE_2D, name));
     glBegin(GL_QUADS);
-    glColor4f(Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()),
-              opacity);
-    SendTexturedQuad(quad, Flipped(0, NbTextureRatio(buffer.Width, buffer.TextureWidth), 0,
-                                   NbTextureRatio(buffer.Height, buffer.TextureHeight), flipX,
-                                   flipY));
+    glColor4f(
+        Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()), opacity);
+    SendTexturedQuad(quad,
+        Flipped(0, NbTextureRatio(buffer.Width, buffer.TextureWidth), 0,
+            NbTextureRatio(buffer.Height, buffer.TextureHeight), flipX, flipY));
     NB_GL(glEnd());
     NB_GL(glDeleteTextures(1, &name));
 }
@@ -304,16 +301,17 @@ void NbRenderer::DrawTemporaryImage(const NbImage* image, int32_t x, int32_t y, 
 {
     if (!image || image->TextureWidth <= 0 || image->TextureHeight <= 0)
         return;
-    GLuint name = UploadTexture(image->TextureWidth, image->TextureHeight, image->Pixels.get(),
-                                false, true);
+    GLuint name = UploadTexture(
+        image->TextureWidth, image->TextureHeight, image->Pixels.get(), false, true);
     ChooseSpriteBlendMode(image->AlphaTest);
     const NbQuad quad = NbQuadAround(image->Width, image->Height);
     NB_GL(glLoadIdentity());
     TranslateToCorner(quad, x, y, z);
     glBegin(GL_QUADS);
     glColor4f(1, 1, 1, 1);
-    SendTexturedQuad(quad, {0, NbTextureRatio(image->Width, image->TextureWidth), 0,
-                            NbTextureRatio(image->Height, image->TextureHeight)});
+    SendTexturedQuad(quad,
+        { 0, NbTextureRatio(image->Width, image->TextureWidth), 0,
+            NbTextureRatio(image->Height, image->TextureHeight) });
     NB_GL(glEnd());
     NB_GL(glDeleteTextures(1, &name));
 }

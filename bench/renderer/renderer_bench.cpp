@@ -47,9 +47,9 @@ void DrawSpriteFrame(benchmark::State& state, bool alphaTested)
         for (int i = 0; i < SpritesPerFrame; ++i) {
             const float rotation = i % 4 == 1 ? float(i % 360) : 0.0f;
             const float scale = i % 4 == 2 ? 1.5f : 1.0f;
-            benchmark::DoNotOptimize(Renderer->DrawSprite(
-                textures[i % 16], (i * 37) % Width, (i * 91) % Height, i % 200 - 100, rotation,
-                colour, 1.0f, scale, scale, i % 2 == 0, i % 3 == 0, false, i));
+            benchmark::DoNotOptimize(Renderer->DrawSprite(textures[i % 16], (i * 37) % Width,
+                (i * 91) % Height, i % 200 - 100, rotation, colour, 1.0f, scale, scale, i % 2 == 0,
+                i % 3 == 0, false, i));
         }
         state.PauseTiming();
         glFinish();
@@ -57,8 +57,7 @@ void DrawSpriteFrame(benchmark::State& state, bool alphaTested)
     }
     state.SetItemsProcessed(state.iterations() * SpritesPerFrame);
     // Seconds a sprite (printed with an SI suffix: "n" is nanoseconds).
-    state.counters["per_sprite"] = benchmark::Counter(
-        double(state.iterations()) * SpritesPerFrame,
+    state.counters["per_sprite"] = benchmark::Counter(double(state.iterations()) * SpritesPerFrame,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Renderer->ReleaseAll();
 }

@@ -8,7 +8,7 @@
 
 NbGammaTable NbLinearGammaTable()
 {
-    NbGammaTable table{};
+    NbGammaTable table {};
     for (int colour = 0; colour < 3; ++colour)
         for (int i = 0; i < 256; ++i)
             table[colour * 256 + i] = static_cast<uint16_t>(i * 257);
@@ -46,7 +46,9 @@ namespace {
 class NbXRandrGammaRamp : public NbGammaRamp {
 public:
     NbXRandrGammaRamp(Display* display, std::vector<RRCrtc> crtcs, std::vector<int> sizes)
-        : Dpy(display), Crtcs(std::move(crtcs)), Sizes(std::move(sizes))
+        : Dpy(display)
+        , Crtcs(std::move(crtcs))
+        , Sizes(std::move(sizes))
     {
     }
     ~NbXRandrGammaRamp() override
@@ -82,7 +84,8 @@ public:
             std::vector<uint16_t> native(3 * static_cast<size_t>(n));
             for (int colour = 0; colour < 3; ++colour)
                 for (int j = 0; j < n; ++j)
-                    native[colour * n + j] = table[colour * 256 + (j * 255 + (n - 1) / 2) / (n - 1)];
+                    native[colour * n + j]
+                        = table[colour * 256 + (j * 255 + (n - 1) / 2) / (n - 1)];
             ok = WriteNative(c, native) && ok;
         }
         return ok;
@@ -138,7 +141,7 @@ private:
 // has no real ramp, and changing it would only look like success.
 bool KeepsRealRamp(NbGammaRamp& ramp)
 {
-    NbGammaTable table{};
+    NbGammaTable table {};
     if (!ramp.Read(table))
         return false;
     return std::any_of(table.begin(), table.end(), [](uint16_t v) { return v != 0; });

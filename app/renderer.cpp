@@ -130,6 +130,10 @@ void NbRenderer::DetachCanvas()
 {
     if (!CanvasWindow)
         return;
+    // The textures go with our context: delete them in it, or with it when it cannot be
+    // made current any more.
+    if (!Context || !CanvasWindow->SetCurrent(*Context))
+        Context.reset();
     ReleaseAll();
     CanvasWindow->Unbind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
     Context.reset();

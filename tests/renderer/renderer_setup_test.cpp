@@ -2,6 +2,7 @@
 // reading pixels, the gamma ramp through the platform layer, and the canvas's lifetime.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -237,9 +238,14 @@ TEST(GammaRampLayer, XRandrRampReadsBackWhatWasWrittenAndRestores)
         GTEST_SKIP() << "no XRandR CRTC with a gamma table on this display";
     NbGammaTable original{};
     ASSERT_TRUE(ramp->Read(original));
-    NbGammaTable table{};
-    for (int i = 0; i < 768; ++i)
-        table[i] = uint16_t(i * 80);
+    // A server that keeps no real ramp (Xvfb: all zeros) gets a distinctive one; a real
+    // display gets its own ramp back, so a test that dies half-way leaves it as it was.
+    const bool realRamp
+        = std::any_of(original.begin(), original.end(), [](uint16_t v) { return v != 0; });
+    NbGammaTable table = original;
+    if (!realRamp)
+        for (int i = 0; i < 768; ++i)
+            table[i] = uint16_t(i * 80);
     ASSERT_TRUE(ramp->Write(table));
     NbGammaTable read{};
     ASSERT_TRUE(ramp->Read(read));

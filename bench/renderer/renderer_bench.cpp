@@ -1,0 +1,105 @@
+// CPU cost of drawing: one frame of 10,000 sprites through DrawSprite, reported per
+// sprite. The GL work the driver does after the calls (llvmpipe rasterising) is kept out
+// of the timing.
+#include <GL/gl.h>
+
+#include <clocale>
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/colour.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "app/renderer.h"
+#include "tests/renderer/gl_test_window.h"
+
+namespace {
+constexpr int Width = 800;
+constexpr int Height = 600;
+constexpr int SpritesPerFrame = 10000;
+
+NbRenderer* Renderer = nullptr;
+
+class NbBenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Sprites of 32 x 32 from 16 textures, spread over the screen; a quarter rotated, a
+// quarter scaled, every other one flipped, as a busy level would draw them.
+void DrawSpriteFrame(benchmark::State& state, bool alphaTested)
+{
+    std::vector<int32_t> textures;
+    for (int i = 0; i < 16; ++i) {
+        wxImage image(32, 32);
+        image.SetRGB(wxRect(0, 0, 32, 32), 16 * i, 255 - 16 * i, 128);
+        image.SetAlpha();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                image.SetAlpha(x, y, alphaTested ? ((x + y) % 5 ? 255 : 0) : uint8_t(x * 8));
+        textures.push_back(Renderer->CreateTextureFromImage(image, false));
+    }
+    const wxColour colour(255, 255, 255);
+    for (auto _ : state) {
+        Renderer->Clear(true);
+        for (int i = 0; i < SpritesPerFrame; ++i) {
+            const float rotation = i % 4 == 1 ? float(i % 360) : 0.0f;
+            const float scale = i % 4 == 2 ? 1.5f : 1.0f;
+            benchmark::DoNotOptimize(Renderer->DrawSprite(textures[i % 16], (i * 37) % Width,
+                (i * 91) % Height, i % 200 - 100, rotation, colour, 1.0f, scale, scale, i % 2 == 0,
+                i % 3 == 0, false, i));
+        }
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * SpritesPerFrame);
+    // Seconds a sprite (printed with an SI suffix: "n" is nanoseconds).
+    state.counters["per_sprite"] = benchmark::Counter(double(state.iterations()) * SpritesPerFrame,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Renderer->ReleaseAll();
+}
+
+void BM_DrawSpriteFrameBlended(benchmark::State& state)
+{
+    DrawSpriteFrame(state, false);
+}
+void BM_DrawSpriteFrameAlphaTested(benchmark::State& state)
+{
+    DrawSpriteFrame(state, true);
+}
+BENCHMARK(BM_DrawSpriteFrameBlended)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSpriteFrameAlphaTested)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::setlocale(LC_ALL, "C");
+    wxApp::SetInstance(new NbBenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "the toolkit did not start: run under an X server (xvfb-run)\n");
+        return 2;
+    }
+    int result = 0;
+    {
+        NbGLTestWindow window(Width, Height);
+        NbRecordingGammaRamp gamma;
+        NbRenderer renderer;
+        renderer.UseGammaRamp(&gamma);
+        if (!window.Ready() || !renderer.InitGL(window.Canvas(), Width, Height)) {
+            std::fprintf(stderr, "no GL canvas\n");
+            result = 2;
+        } else {
+            Renderer = &renderer;
+            benchmark::RunSpecifiedBenchmarks();
+            Renderer = nullptr;
+            renderer.DetachCanvas();
+        }
+    }
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return result;
+}

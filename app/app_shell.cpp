@@ -138,9 +138,12 @@ void NbAppShell::RequestOrderlyClose()
             CloseRetry = std::make_unique<wxTimer>();
             CloseRetry->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RequestOrderlyClose(); });
         }
-        CloseRetry->StartOnce(50);
+        if (!CloseRetry->IsRunning())
+            CloseRetry->Start(50);
         return;
     }
+    if (CloseRetry)
+        CloseRetry->Stop();
     if (Frame)
         Frame->Close(true);
     else if (wxTheApp)

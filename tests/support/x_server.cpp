@@ -134,8 +134,14 @@ bool NbRequestWindowClose(const std::string& display, unsigned long window)
 
 std::vector<unsigned long> NbFindWindows(const std::string& display, const std::string& name)
 {
+    return NbSearchWindows(display, {"--name", name});
+}
+
+std::vector<unsigned long> NbSearchWindows(const std::string& display, const std::vector<std::string>& args)
+{
     NbChildOptions options;
-    options.Args = {"xdotool", "search", "--name", name};
+    options.Args = {"xdotool", "search"};
+    options.Args.insert(options.Args.end(), args.begin(), args.end());
     options.Environment = {{"DISPLAY", display}};
     NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
     std::vector<unsigned long> windows;

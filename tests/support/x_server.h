@@ -41,5 +41,7 @@ bool NbRequestWindowClose(const std::string& display, unsigned long window);
 
 // The windows xdotool finds by name (a regular expression) on the display.
 std::vector<unsigned long> NbFindWindows(const std::string& display, const std::string& name);
+// The windows `xdotool search` finds with these arguments ("--onlyvisible", "--class", ...).
+std::vector<unsigned long> NbSearchWindows(const std::string& display, const std::vector<std::string>& args);
 // Runs xdotool with the arguments on the display; true when it succeeded.
 bool NbXdotool(const std::string& display, const std::vector<std::string>& args);

@@ -22,7 +22,7 @@ const char* const NoFullScreenText = "The Fullscreen Mode Is Not Supported By\nY
 wxDialog* FindModalDialog()
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
             return dialog;
     return nullptr;
 }

@@ -89,14 +89,22 @@ TEST(FatalSignalDeathTest, PrintsTheTextCleansUpThenDiesOfTheSignal)
                 "Fatal Script Error: Divide by zero at SetPos\ndisplay restored\n");
 }
 
-TEST(FatalSignalDeathTest, WithoutAPolicyNothingIsPrinted)
+void PreviousHandler(int)
 {
-    // The policy puts the previous handlers back when it goes.
+    const char text[] = "previous handler\n";
+    ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    _exit(7);
+}
+
+TEST(FatalSignalDeathTest, ThePolicyPutsThePreviousHandlersBackWhenItGoes)
+{
     EXPECT_EXIT(
         {
+            signal(SIGSEGV, PreviousHandler);
             { NbSignalPolicy policy([] {}, &CleanupForTest); }
             raise(SIGSEGV);
         },
-        testing::KilledBySignal(SIGSEGV), "^$");
+        testing::ExitedWithCode(7), "^previous handler\n$");
 }
 } // namespace

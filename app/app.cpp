@@ -73,7 +73,8 @@ bool NbApp::OnInit()
     if (!InstanceChecker)
         return false;
 
-    Signals = std::make_unique<NbSignalPolicy>([this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
+    Signals = std::make_unique<NbSignalPolicy>(
+        [this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
 
     Config = NbOpenEngineSettingsFile();
     wxConfigBase::Set(Config);
@@ -83,7 +84,8 @@ bool NbApp::OnInit()
     // The data pack's index is read here, when PackFileName names one.
     // The game's BeforeCreateWindow hook runs here.
 
-    CreateMainWindow(nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
+    CreateMainWindow(
+        nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
 
     // The renderer's GL set-up on Canvas at SizeX x SizeY follows the window.
     // The joystick, when usable, is captured to the canvas here.

@@ -52,7 +52,7 @@ bool HasAppShell()
 }
 
 NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, const wxString& title,
-                                         const wxPoint& position, const wxSize& size)
+    const wxPoint& position, const wxSize& size)
 {
     Frame = new NbMainFrame(nullptr, id, title, position, size, 0);
     Canvas = new NbGLCanvas(Frame, NbGLCanvas::IdCanvas, wxPoint(0, 0), size);
@@ -61,7 +61,8 @@ NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, co
     // The switch is tried whatever the "FullScreen" setting says.
     if (!DisplayModes)
         DisplayModes = NbOpenDisplayModes();
-    NbFullScreenOutcome outcome = NbSwitchToFullScreenMode(*DisplayModes, size.GetWidth(), size.GetHeight());
+    NbFullScreenOutcome outcome
+        = NbSwitchToFullScreenMode(*DisplayModes, size.GetWidth(), size.GetHeight());
     if (outcome.Result == NbFullScreenResult::NoModeFits)
         GetAppCore().ShowMessage(NoFullScreenText, "Message", wxOK | wxCENTRE);
     else
@@ -73,8 +74,8 @@ NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, co
 NbGLCanvas* NbAppShell::CreateMainWindowFromSettings()
 {
     const NbAppCore& app = GetAppCore();
-    return CreateMainWindow(nullptr, wxID_ANY, NbFromLatin1(app.AppTitle), wxPoint(app.StartX, app.StartY),
-                            wxSize(app.SizeX, app.SizeY));
+    return CreateMainWindow(nullptr, wxID_ANY, NbFromLatin1(app.AppTitle),
+        wxPoint(app.StartX, app.StartY), wxSize(app.SizeX, app.SizeY));
 }
 
 void NbAppShell::DestroyMainWindow()

@@ -34,8 +34,8 @@ public:
 
     // The frame (borderless, blank cursor) with its canvas, the full-screen switch, shown.
     // The parent is not used: the frame is always top-level.
-    NbGLCanvas* CreateMainWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-                                 const wxSize& size);
+    NbGLCanvas* CreateMainWindow(wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position, const wxSize& size);
     // The same with the engine settings' position, size and title.
     NbGLCanvas* CreateMainWindowFromSettings();
     // The frame goes (at the toolkit's next idle time), the canvas with it.

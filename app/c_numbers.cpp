@@ -68,7 +68,8 @@ double NbLeadingDouble(std::string_view text)
 std::string NbFormatFixed(double value, int width, int precision)
 {
     char digits[400];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    auto [end, error]
+        = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
     std::string text = error == std::errc() ? std::string(digits, end) : std::string();
     if (static_cast<int>(text.size()) < width)
         text.insert(0, static_cast<size_t>(width) - text.size(), ' ');

@@ -5,7 +5,7 @@
 
 enum class NbKeyResult {
     Consumed, // handled: nothing else sees the key
-    Skipped,  // left to the toolkit's default processing
+    Skipped, // left to the toolkit's default processing
 };
 
 struct NbKeyPress {

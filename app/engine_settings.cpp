@@ -22,8 +22,7 @@ std::optional<std::string> ReadText(const wxConfigBase& config, const char* key)
     return NbToLatin1(value);
 }
 
-template <class Field>
-void ReadBool(const wxConfigBase& config, const char* key, Field& field)
+template <class Field> void ReadBool(const wxConfigBase& config, const char* key, Field& field)
 {
     if (auto text = ReadText(config, key))
         if (auto number = NbParseInt32(*text))
@@ -41,7 +40,7 @@ void ReadInt(const wxConfigBase& config, const char* key, int32_t& field)
 wxFileConfig* NbOpenEngineSettingsFile()
 {
     return new wxFileConfig("NbEngineSettings", wxEmptyString, "GameEngine.cnf", wxEmptyString,
-                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvISO8859_1);
+        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvISO8859_1);
 }
 
 bool NbLoadEngineSettings(NbAppCore& app, const wxConfigBase& config)
@@ -75,7 +74,8 @@ bool NbLoadEngineSettings(NbAppCore& app, const wxConfigBase& config)
     // Tested after the directory change, so the pack is found in the data directory.
     app.PackFileName = app.AppTitle + ".dat";
     std::error_code missing;
-    if (app.EditorMode != 0 || !std::filesystem::is_regular_file(std::filesystem::path(app.PackFileName), missing))
+    if (app.EditorMode != 0
+        || !std::filesystem::is_regular_file(std::filesystem::path(app.PackFileName), missing))
         app.PackFileName.clear();
     return true;
 }

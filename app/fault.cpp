@@ -4,7 +4,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<const char*> RunningScriptCode{nullptr};
+std::atomic<const char*> RunningScriptCode { nullptr };
 static_assert(std::atomic<const char*>::is_always_lock_free, "read from signal handlers");
 } // namespace
 

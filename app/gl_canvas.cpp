@@ -8,50 +8,47 @@
 #include "app/key_codes.h"
 #include "app/main_frame.h"
 
-wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas)
-    EVT_CLOSE(NbGLCanvas::OnClose)
-    EVT_SIZE(NbGLCanvas::OnSize)
-    EVT_MOTION(NbGLCanvas::OnMouseMove)
-    EVT_LEFT_DOWN(NbGLCanvas::OnLeftDown)
-    EVT_LEFT_UP(NbGLCanvas::OnLeftUp)
-    EVT_LEFT_DCLICK(NbGLCanvas::OnSkipMouse)
-    EVT_MIDDLE_DOWN(NbGLCanvas::OnMiddleDown)
-    EVT_MIDDLE_UP(NbGLCanvas::OnMiddleUp)
-    EVT_MIDDLE_DCLICK(NbGLCanvas::OnSkipMouse)
-    EVT_RIGHT_DOWN(NbGLCanvas::OnSkipMouse)
-    EVT_RIGHT_UP(NbGLCanvas::OnSkipMouse)
-    EVT_RIGHT_DCLICK(NbGLCanvas::OnSkipMouse)
-    EVT_ENTER_WINDOW(NbGLCanvas::OnSkipMouse)
-    EVT_LEAVE_WINDOW(NbGLCanvas::OnSkipMouse)
-    EVT_MOUSEWHEEL(NbGLCanvas::OnMouseWheel)
-    EVT_KEY_DOWN(NbGLCanvas::OnKeyDown)
-    EVT_KEY_UP(NbGLCanvas::OnKeyUp)
-    EVT_CHAR(NbGLCanvas::OnSkipKey)
-    EVT_WINDOW_DESTROY(NbGLCanvas::OnDestroy)
-    EVT_PAINT(NbGLCanvas::OnPaint)
-    EVT_JOY_BUTTON_DOWN(NbGLCanvas::OnJoyButtonDown)
-    EVT_ERASE_BACKGROUND(NbGLCanvas::OnEraseBackground)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas) EVT_CLOSE(NbGLCanvas::OnClose) EVT_SIZE(
+    NbGLCanvas::OnSize) EVT_MOTION(NbGLCanvas::OnMouseMove) EVT_LEFT_DOWN(NbGLCanvas::OnLeftDown)
+    EVT_LEFT_UP(NbGLCanvas::OnLeftUp) EVT_LEFT_DCLICK(NbGLCanvas::OnSkipMouse) EVT_MIDDLE_DOWN(
+        NbGLCanvas::OnMiddleDown) EVT_MIDDLE_UP(NbGLCanvas::OnMiddleUp)
+        EVT_MIDDLE_DCLICK(NbGLCanvas::OnSkipMouse) EVT_RIGHT_DOWN(NbGLCanvas::OnSkipMouse)
+            EVT_RIGHT_UP(NbGLCanvas::OnSkipMouse) EVT_RIGHT_DCLICK(NbGLCanvas::OnSkipMouse)
+                EVT_ENTER_WINDOW(NbGLCanvas::OnSkipMouse) EVT_LEAVE_WINDOW(NbGLCanvas::OnSkipMouse)
+                    EVT_MOUSEWHEEL(NbGLCanvas::OnMouseWheel) EVT_KEY_DOWN(NbGLCanvas::OnKeyDown)
+                        EVT_KEY_UP(NbGLCanvas::OnKeyUp) EVT_CHAR(NbGLCanvas::OnSkipKey)
+                            EVT_WINDOW_DESTROY(NbGLCanvas::OnDestroy) EVT_PAINT(NbGLCanvas::OnPaint)
+                                EVT_JOY_BUTTON_DOWN(NbGLCanvas::OnJoyButtonDown)
+                                    EVT_ERASE_BACKGROUND(NbGLCanvas::OnEraseBackground)
+                                        wxEND_EVENT_TABLE()
 
-namespace {
-NbCanvasInput* GameInput()
+                                            namespace
 {
-    return HasAppShell() ? GetAppShell().Input : nullptr;
-}
+    NbCanvasInput* GameInput()
+    {
+        return HasAppShell() ? GetAppShell().Input : nullptr;
+    }
 
-NbKeyPress KeyPressOf(const wxKeyEvent& event)
-{
-    return {NbGameKeyCode(event.GetKeyCode()), event.ShiftDown(), event.ControlDown(), event.AltDown()};
-}
+    NbKeyPress KeyPressOf(const wxKeyEvent& event)
+    {
+        return { NbGameKeyCode(event.GetKeyCode()), event.ShiftDown(), event.ControlDown(),
+            event.AltDown() };
+    }
 
-constexpr int GameKeyF9 = 350;
+    constexpr int GameKeyF9 = 350;
 } // namespace
 
 wxGLAttributes NbGLCanvas::PixelFormat()
 {
     wxGLAttributes full;
-    full.PlatformDefaults().DoubleBuffer().RGBA().BufferSize(16).Depth(16).AuxBuffers(4)
-        .MinAcumRGBA(16, 16, 16, 16).EndList();
+    full.PlatformDefaults()
+        .DoubleBuffer()
+        .RGBA()
+        .BufferSize(16)
+        .Depth(16)
+        .AuxBuffers(4)
+        .MinAcumRGBA(16, 16, 16, 16)
+        .EndList();
     if (wxGLCanvas::IsDisplaySupported(full))
         return full;
     wxGLAttributes plain;

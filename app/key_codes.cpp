@@ -14,15 +14,15 @@ struct KeyRange {
     int GameFirst;
 };
 constexpr KeyRange Ranges[] = {
-    {WXK_END, WXK_SCROLL, 314},
-    {WXK_PAGEUP, WXK_PAGEUP, 312},
-    {WXK_PAGEDOWN, WXK_PAGEDOWN, 313},
-    {WXK_NUMPAD_SPACE, WXK_NUMPAD_DOWN, 370},
-    {WXK_NUMPAD_PAGEUP, WXK_NUMPAD_PAGEUP, 382},
-    {WXK_NUMPAD_PAGEDOWN, WXK_NUMPAD_PAGEDOWN, 384},
+    { WXK_END, WXK_SCROLL, 314 },
+    { WXK_PAGEUP, WXK_PAGEUP, 312 },
+    { WXK_PAGEDOWN, WXK_PAGEDOWN, 313 },
+    { WXK_NUMPAD_SPACE, WXK_NUMPAD_DOWN, 370 },
+    { WXK_NUMPAD_PAGEUP, WXK_NUMPAD_PAGEUP, 382 },
+    { WXK_NUMPAD_PAGEDOWN, WXK_NUMPAD_PAGEDOWN, 384 },
     // The rest of the keypad, the Windows keys and every special key after them move up
     // by four; keys the old list did not have need only stay apart from the others.
-    {WXK_NUMPAD_END, INT_MAX - 4, 386},
+    { WXK_NUMPAD_END, INT_MAX - 4, 386 },
 };
 
 // The table is written against these toolkit numbers.

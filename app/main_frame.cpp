@@ -10,24 +10,22 @@
 #include "app/latin1_text.h"
 #include "editor/engine_settings_dlg.h"
 
-wxBEGIN_EVENT_TABLE(NbMainFrame, wxFrame)
-    EVT_CLOSE(NbMainFrame::OnClose)
+wxBEGIN_EVENT_TABLE(NbMainFrame, wxFrame) EVT_CLOSE(NbMainFrame::OnClose)
     EVT_WINDOW_DESTROY(NbMainFrame::OnDestroy)
-    EVT_MENU(NbMainFrame::IdEngineSettings, NbMainFrame::OnEngineSettings)
-    EVT_MENU(NbMainFrame::IdSaveGame, NbMainFrame::OnSaveGame)
-    EVT_IDLE(NbMainFrame::OnIdle)
-    EVT_KEY_DOWN(NbMainFrame::OnKeyDown)
-wxEND_EVENT_TABLE()
+        EVT_MENU(NbMainFrame::IdEngineSettings, NbMainFrame::OnEngineSettings)
+            EVT_MENU(NbMainFrame::IdSaveGame, NbMainFrame::OnSaveGame) EVT_IDLE(NbMainFrame::OnIdle)
+                EVT_KEY_DOWN(NbMainFrame::OnKeyDown) wxEND_EVENT_TABLE()
 
-namespace {
-NbCanvasInput* GameInput()
+                    namespace
 {
-    return HasAppShell() ? GetAppShell().Input : nullptr;
-}
+    NbCanvasInput* GameInput()
+    {
+        return HasAppShell() ? GetAppShell().Input : nullptr;
+    }
 } // namespace
 
-NbMainFrame::NbMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-                         const wxSize& size, long style)
+NbMainFrame::NbMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+    const wxPoint& position, const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style, "frame")
 {
 }
@@ -54,9 +52,9 @@ void NbMainFrame::OnDestroy(wxWindowDestroyEvent& event)
 void NbMainFrame::OnEngineSettings(wxCommandEvent& event)
 {
     NbAppCore& app = GetAppCore();
-    NbEngineSettingsDlg dialog(this, NbEngineSettingsDlg::IdDialog, wxGetTranslation("Engine Settings"),
-                               wxPoint(0, 0), wxSize(400, 300),
-                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    NbEngineSettingsDlg dialog(this, NbEngineSettingsDlg::IdDialog,
+        wxGetTranslation("Engine Settings"), wxPoint(0, 0), wxSize(400, 300),
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     dialog.Version = NbFromLatin1(NbFormatFixed(app.AppVersion, 5, 2));
     dialog.StartX = app.StartX;
     dialog.StartY = app.StartY;
@@ -109,7 +107,8 @@ wxMenuBar* NbMainFrame::CreateMenuBar()
     file->Append(IdQuit, wxGetTranslation("Quit"), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(file, wxGetTranslation("File"));
     auto* settings = new wxMenu;
-    settings->Append(IdEngineSettings, wxGetTranslation("Engine Settings"), wxEmptyString, wxITEM_NORMAL);
+    settings->Append(
+        IdEngineSettings, wxGetTranslation("Engine Settings"), wxEmptyString, wxITEM_NORMAL);
     settings->Append(IdSaveGame, wxGetTranslation("Save Game"), wxEmptyString, wxITEM_NORMAL);
     menuBar->Append(settings, wxGetTranslation("Settings"));
     return menuBar;

@@ -15,8 +15,8 @@ public:
         IdSaveGame = 10004,
     };
 
-    NbMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size,
-                long style);
+    NbMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+        const wxSize& size, long style);
     ~NbMainFrame() override;
 
     // Closing stops the level and lets the frame go; the program ends with it.

@@ -15,33 +15,40 @@
 #include "app/fault.h"
 
 namespace {
-constexpr int FatalSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
-constexpr int CloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int FatalSignals[] = { SIGSEGV, SIGFPE, SIGILL, SIGABRT };
+constexpr int CloseSignals[] = { SIGTERM, SIGINT, SIGHUP };
 // Installed in this order; the previous handlers are kept to put back.
-constexpr int AllSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGTERM, SIGABRT, SIGINT, SIGHUP};
+constexpr int AllSignals[] = { SIGSEGV, SIGFPE, SIGILL, SIGTERM, SIGABRT, SIGINT, SIGHUP };
 constexpr int SignalCount = sizeof AllSignals / sizeof AllSignals[0];
 
-std::atomic<int> CloseRequestPipe{-1};
-std::atomic<NbSignalPolicy::FatalCleanup> Cleanup{nullptr};
+std::atomic<int> CloseRequestPipe { -1 };
+std::atomic<NbSignalPolicy::FatalCleanup> Cleanup { nullptr };
 struct sigaction Previous[SignalCount];
 bool Installed = false;
 
 int FaultCodeOf(int signalNumber)
 {
     switch (signalNumber) {
-    case SIGSEGV: return NbFaultAccessViolation;
-    case SIGFPE: return NbFaultDivideByZero;
-    case SIGILL: return NbFaultIllegalInstruction;
-    case SIGTERM: return NbFaultTerminationRequest;
-    case SIGABRT: return NbFaultAbnormalTermination;
-    default: return -1;
+    case SIGSEGV:
+        return NbFaultAccessViolation;
+    case SIGFPE:
+        return NbFaultDivideByZero;
+    case SIGILL:
+        return NbFaultIllegalInstruction;
+    case SIGTERM:
+        return NbFaultTerminationRequest;
+    case SIGABRT:
+        return NbFaultAbnormalTermination;
+    default:
+        return -1;
     }
 }
 
 void OnFatalSignal(int signalNumber)
 {
     char text[512];
-    const size_t length = NbFormatFaultText(signalNumber, NbRunningScriptCode::Current(), text, sizeof text);
+    const size_t length
+        = NbFormatFaultText(signalNumber, NbRunningScriptCode::Current(), text, sizeof text);
     ssize_t ignored = write(STDERR_FILENO, text, length);
     (void)ignored;
     if (NbSignalPolicy::FatalCleanup cleanup = Cleanup.load())
@@ -74,7 +81,8 @@ size_t Append(char* buffer, size_t size, size_t at, const char* text) noexcept
 // Reads the self-pipe in the toolkit's event loop and passes each burst of requests on.
 class NbSignalPolicy::CloseRequests : public wxEventLoopSourceHandler {
 public:
-    explicit CloseRequests(std::function<void()> onCloseRequest) : OnRequest(std::move(onCloseRequest))
+    explicit CloseRequests(std::function<void()> onCloseRequest)
+        : OnRequest(std::move(onCloseRequest))
     {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -96,13 +104,12 @@ public:
     void OnReadWaiting() override
     {
         char drained[64];
-        while (read(ReadEnd, drained, sizeof drained) > 0) {
-        }
+        while (read(ReadEnd, drained, sizeof drained) > 0) { }
         if (OnRequest)
             OnRequest();
     }
-    void OnWriteWaiting() override {}
-    void OnExceptionWaiting() override {}
+    void OnWriteWaiting() override { }
+    void OnExceptionWaiting() override { }
 
     int WriteEnd = -1;
 
@@ -136,8 +143,9 @@ NbSignalPolicy::NbSignalPolicy(std::function<void()> onCloseRequest, FatalCleanu
         }
         sigaction(signalNumber, &action, &Previous[i]);
     }
-    static_assert(sizeof CloseSignals / sizeof CloseSignals[0] + sizeof FatalSignals / sizeof FatalSignals[0] ==
-                  SignalCount);
+    static_assert(
+        sizeof CloseSignals / sizeof CloseSignals[0] + sizeof FatalSignals / sizeof FatalSignals[0]
+        == SignalCount);
 }
 
 NbSignalPolicy::~NbSignalPolicy()
@@ -149,7 +157,8 @@ NbSignalPolicy::~NbSignalPolicy()
     Installed = false;
 }
 
-size_t NbFormatFaultText(int signalNumber, const char* scriptCode, char* buffer, size_t size) noexcept
+size_t NbFormatFaultText(
+    int signalNumber, const char* scriptCode, char* buffer, size_t size) noexcept
 {
     const int code = FaultCodeOf(signalNumber);
     const char* name = code >= 0 ? NbFaultName(code) : "Unknown fault";

@@ -32,4 +32,5 @@ private:
 // The line a fatal signal prints, with its newline: "Fatal Script Error: Access violation
 // at SetPos" while script code runs, "Fatal Error! Access violation" otherwise. Writes at
 // most `size` bytes without a terminator and returns how many; async-signal-safe.
-size_t NbFormatFaultText(int signalNumber, const char* scriptCode, char* buffer, size_t size) noexcept;
+size_t NbFormatFaultText(
+    int signalNumber, const char* scriptCode, char* buffer, size_t size) noexcept;

@@ -5,7 +5,8 @@
 #include <wx/log.h>
 #include <wx/snglinst.h>
 
-std::unique_ptr<wxSingleInstanceChecker> NbClaimSingleInstance(const wxString& name, const wxString& directory)
+std::unique_ptr<wxSingleInstanceChecker> NbClaimSingleInstance(
+    const wxString& name, const wxString& directory)
 {
     // On this platform the claim is a file: a hidden one, so that it never meets a folder
     // of the program's own name in the home folder.

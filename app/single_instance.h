@@ -11,5 +11,5 @@ class wxSingleInstanceChecker;
 // When another process holds it, logs "Another program instance is already running,
 // aborting." through the toolkit's error log and returns null. The claim is a lock file
 // in `directory` (the home folder when empty).
-std::unique_ptr<wxSingleInstanceChecker> NbClaimSingleInstance(const wxString& name,
-                                                                const wxString& directory = wxEmptyString);
+std::unique_ptr<wxSingleInstanceChecker> NbClaimSingleInstance(
+    const wxString& name, const wxString& directory = wxEmptyString);

@@ -12,8 +12,8 @@ wxString NbEditorText(const char* text)
     return wxGetTranslation(NbFromLatin1(text));
 }
 
-bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
-                          const wxPoint& position, const wxSize& size, long style)
+bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id,
+    const wxString& caption, const wxPoint& position, const wxSize& size, long style)
 {
     dialog->SetExtraStyle(dialog->GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     return dialog->Create(parent, id, caption, position, size, style, "dialog");

@@ -23,8 +23,8 @@ wxString NbEditorText(const char* text);
 
 // The native part of Create for a dialog: control events stay in the window, the window
 // name is "dialog". CreateControls follows, then NbFinishEditorWindow.
-bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
-                          const wxPoint& position, const wxSize& size, long style);
+bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id,
+    const wxString& caption, const wxPoint& position, const wxSize& size, long style);
 
 // After CreateControls: fits the window to its top sizer, takes the sizer's size hints
 // and, when asked (dialogs always), centres it on both axes.

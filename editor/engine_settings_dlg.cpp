@@ -16,13 +16,13 @@ wxIMPLEMENT_CLASS(NbEngineSettingsDlg, wxDialog);
 NbEngineSettingsDlg::NbEngineSettingsDlg() = default;
 
 NbEngineSettingsDlg::NbEngineSettingsDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                         const wxPoint& position, const wxSize& size, long style)
+    const wxPoint& position, const wxSize& size, long style)
 {
     Create(parent, id, caption, position, size, style);
 }
 
 bool NbEngineSettingsDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                 const wxPoint& position, const wxSize& size, long style)
+    const wxPoint& position, const wxSize& size, long style)
 {
     StartX = 0;
     StartY = 0;
@@ -52,11 +52,12 @@ void NbEngineSettingsDlg::CreateControls()
     const int label = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
     const int field = wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL;
     const int centred = wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL;
-    auto addRow = [&](const char* caption, wxWindowID id, const char* initial, const wxValidator& validator,
-                      wxSize size = wxDefaultSize) {
+    auto addRow = [&](const char* caption, wxWindowID id, const char* initial,
+                      const wxValidator& validator, wxSize size = wxDefaultSize) {
         grid->Add(new wxStaticText(this, NbEditorIdStatic, NbEditorText(caption)), 0, label, 5);
-        grid->Add(new wxTextCtrl(this, id, NbEditorText(initial), wxDefaultPosition, size, 0, validator), 0,
-                  field, 5);
+        grid->Add(
+            new wxTextCtrl(this, id, NbEditorText(initial), wxDefaultPosition, size, 0, validator),
+            0, field, 5);
     };
     addRow("Title", IdTitle, "Gorvash", wxGenericValidator(&Title), wxSize(200, -1));
     addRow("Version:", IdVersion, "1.0", wxGenericValidator(&Version));
@@ -65,21 +66,25 @@ void NbEngineSettingsDlg::CreateControls()
     addRow("Window Size X:", IdSizeX, "800", wxGenericValidator(&SizeX));
     addRow("Window Size Y:", IdSizeY, "600", wxGenericValidator(&SizeY));
 
-    auto* fullScreen = new wxCheckBox(this, IdFullScreen, NbEditorText("FullScreen"), wxDefaultPosition,
-                                      wxDefaultSize, 0, wxGenericValidator(&FullScreen));
+    auto* fullScreen = new wxCheckBox(this, IdFullScreen, NbEditorText("FullScreen"),
+        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&FullScreen));
     fullScreen->SetValue(false);
     grid->Add(fullScreen, 0, field, 5);
     grid->Add(5, 5, 0, centred, 5);
 
-    auto* withEditor = new wxCheckBox(this, IdStartWithEditor, NbEditorText("Start with Editor"), wxDefaultPosition,
-                                      wxDefaultSize, 0, wxGenericValidator(&StartWithEditor));
+    auto* withEditor = new wxCheckBox(this, IdStartWithEditor, NbEditorText("Start with Editor"),
+        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&StartWithEditor));
     withEditor->SetValue(true);
     grid->Add(withEditor, 0, field, 5);
     grid->Add(5, 5, 0, centred, 5);
 
     const int line = wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL;
-    grid->Add(new wxStaticLine(this, NbEditorIdStatic, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0, line, 5);
-    grid->Add(new wxStaticLine(this, NbEditorIdStatic, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0, line, 5);
+    grid->Add(
+        new wxStaticLine(this, NbEditorIdStatic, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
+        0, line, 5);
+    grid->Add(
+        new wxStaticLine(this, NbEditorIdStatic, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
+        0, line, 5);
 
     auto* ok = new wxButton(this, NbEditorIdOk, NbEditorText("OK"));
     ok->SetDefault();

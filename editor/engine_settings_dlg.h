@@ -22,10 +22,10 @@ public:
     };
 
     NbEngineSettingsDlg();
-    NbEngineSettingsDlg(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-                        const wxSize& size, long style);
+    NbEngineSettingsDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
+        const wxPoint& position, const wxSize& size, long style);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-                const wxSize& size, long style);
+        const wxSize& size, long style);
     void CreateControls();
     static bool ShowToolTips() { return true; }
 

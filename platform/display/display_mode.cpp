@@ -4,7 +4,7 @@
 NbFullScreenOutcome NbSwitchToFullScreenMode(NbDisplayModeSwitcher& switcher, int width, int height)
 {
     for (int depth : NbFullScreenDepths) {
-        NbDisplayMode mode{width, height, depth, 0};
+        NbDisplayMode mode { width, height, depth, 0 };
         if (!switcher.TestMode(mode))
             continue;
         for (int rate : NbFullScreenRates) {
@@ -13,27 +13,28 @@ NbFullScreenOutcome NbSwitchToFullScreenMode(NbDisplayModeSwitcher& switcher, in
                 continue;
             // The first rate that passes ends the trial, whether the switch succeeds or not.
             if (switcher.ApplyMode(mode))
-                return {NbFullScreenResult::ModeSwitched, mode};
-            return {NbFullScreenResult::ModeKept, mode};
+                return { NbFullScreenResult::ModeSwitched, mode };
+            return { NbFullScreenResult::ModeKept, mode };
         }
-        return {NbFullScreenResult::ModeKept, NbDisplayMode{width, height, depth, 0}};
+        return { NbFullScreenResult::ModeKept, NbDisplayMode { width, height, depth, 0 } };
     }
-    return {NbFullScreenResult::NoModeFits, NbDisplayMode{width, height, 0, 0}};
+    return { NbFullScreenResult::NoModeFits, NbDisplayMode { width, height, 0, 0 } };
 }
 
-NbRecordingDisplayModes::NbRecordingDisplayModes(Rule accepts) : Accepts(std::move(accepts))
+NbRecordingDisplayModes::NbRecordingDisplayModes(Rule accepts)
+    : Accepts(std::move(accepts))
 {
 }
 
 bool NbRecordingDisplayModes::TestMode(const NbDisplayMode& mode)
 {
-    Calls.push_back({CallKind::Test, mode});
+    Calls.push_back({ CallKind::Test, mode });
     return !Accepts || Accepts(mode);
 }
 
 bool NbRecordingDisplayModes::ApplyMode(const NbDisplayMode& mode)
 {
-    Calls.push_back({CallKind::Apply, mode});
+    Calls.push_back({ CallKind::Apply, mode });
     if (Accepts && !Accepts(mode))
         return false;
     Current = mode;
@@ -45,8 +46,8 @@ void NbRecordingDisplayModes::Restore()
 {
     if (!Switched)
         return;
-    Calls.push_back({CallKind::Restore, Current});
-    Current = NbDisplayMode{};
+    Calls.push_back({ CallKind::Restore, Current });
+    Current = NbDisplayMode {};
     Switched = false;
 }
 

@@ -31,12 +31,12 @@ public:
 
 // Tried best first: the depths at the window's size, then the rates at the first depth
 // that fits.
-inline constexpr int NbFullScreenDepths[] = {32, 24, 16};
-inline constexpr int NbFullScreenRates[] = {85, 80, 75, 70, 65, 60};
+inline constexpr int NbFullScreenDepths[] = { 32, 24, 16 };
+inline constexpr int NbFullScreenRates[] = { 85, 80, 75, 70, 65, 60 };
 
 enum class NbFullScreenResult {
-    NoModeFits,   // no depth fits the size: the caller stays a window and says so
-    ModeKept,     // a depth fits but no rate does: the display mode is left as it was
+    NoModeFits, // no depth fits the size: the caller stays a window and says so
+    ModeKept, // a depth fits but no rate does: the display mode is left as it was
     ModeSwitched, // the display now runs Mode
 };
 
@@ -45,7 +45,8 @@ struct NbFullScreenOutcome {
     NbDisplayMode Mode;
 };
 
-NbFullScreenOutcome NbSwitchToFullScreenMode(NbDisplayModeSwitcher& switcher, int width, int height);
+NbFullScreenOutcome NbSwitchToFullScreenMode(
+    NbDisplayModeSwitcher& switcher, int width, int height);
 
 // Answers mode tests from a rule and records every call. It stands in where the X server
 // cannot switch modes (accepting every mode, so play goes on full screen) and in tests.

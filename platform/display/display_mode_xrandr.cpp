@@ -20,9 +20,9 @@ namespace {
 // switcher left, and the socket to write it to (-1 when nothing is to be restored).
 struct EmergencyRestore {
     xRRSetScreenConfigReq Request;
-    std::atomic<int> Socket{-1};
+    std::atomic<int> Socket { -1 };
     // Set while Xlib uses the connection, so that a fault there does not interleave bytes.
-    std::atomic<bool> ConnectionBusy{false};
+    std::atomic<bool> ConnectionBusy { false };
 };
 static_assert(sizeof(xRRSetScreenConfigReq) == sz_xRRSetScreenConfigReq);
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -51,7 +51,9 @@ int BitsPerPixelOfDepth(Display* display, int depth)
 class XRandRDisplayModes : public NbDisplayModeSwitcher {
 public:
     XRandRDisplayModes(Display* display, int majorOpcode)
-        : Connection(display), Root(DefaultRootWindow(display)), MajorOpcode(majorOpcode)
+        : Connection(display)
+        , Root(DefaultRootWindow(display))
+        , MajorOpcode(majorOpcode)
     {
     }
 
@@ -66,7 +68,8 @@ public:
         BusyConnection busy;
         // An X screen keeps its depth; a depth fits when the screen stores pixels in that
         // many bits (24-bit colour is stored in 32).
-        if (BitsPerPixelOfDepth(Connection, DefaultDepth(Connection, DefaultScreen(Connection))) != mode.BitsPerPixel)
+        if (BitsPerPixelOfDepth(Connection, DefaultDepth(Connection, DefaultScreen(Connection)))
+            != mode.BitsPerPixel)
             return false;
         XRRScreenConfiguration* config = XRRGetScreenInfo(Connection, Root);
         if (!config)
@@ -96,7 +99,7 @@ public:
             OriginalRate = XRRConfigCurrentRate(config);
         }
         Status status = XRRSetScreenConfigAndRate(Connection, config, Root, size, rotation,
-                                                  static_cast<short>(mode.RefreshRate), CurrentTime);
+            static_cast<short>(mode.RefreshRate), CurrentTime);
         XRRFreeScreenConfigInfo(config);
         XSync(Connection, False);
         if (status != RRSetConfigSuccess)
@@ -115,7 +118,7 @@ public:
         XRRScreenConfiguration* config = XRRGetScreenInfo(Connection, Root);
         if (config) {
             XRRSetScreenConfigAndRate(Connection, config, Root, OriginalSize, OriginalRotation,
-                                      OriginalRate, CurrentTime);
+                OriginalRate, CurrentTime);
             XRRFreeScreenConfigInfo(config);
             XSync(Connection, False);
         }
@@ -206,7 +209,7 @@ void RestoreAfterFault() noexcept
     unsigned char packet[32];
     size_t have = 0;
     for (int waits = 0; waits < 10;) {
-        struct pollfd ready = {socket, POLLIN, 0};
+        struct pollfd ready = { socket, POLLIN, 0 };
         int polled = poll(&ready, 1, 100);
         if (polled < 0 && errno == EINTR)
             continue;
@@ -237,12 +240,13 @@ std::unique_ptr<NbDisplayModeSwitcher> NbOpenXRandRDisplayModes(const char* disp
         return nullptr;
     int majorOpcode = 0, eventBase = 0, errorBase = 0;
     int major = 0, minor = 0;
-    bool usable = XQueryExtension(display, RANDR_NAME, &majorOpcode, &eventBase, &errorBase) &&
-                  XRRQueryVersion(display, &major, &minor) && (major > 1 || minor >= 1);
+    bool usable = XQueryExtension(display, RANDR_NAME, &majorOpcode, &eventBase, &errorBase)
+        && XRRQueryVersion(display, &major, &minor) && (major > 1 || minor >= 1);
     // A server that lists no refresh rate (Xvfb) has nothing to switch to.
     if (usable) {
         usable = false;
-        if (XRRScreenConfiguration* config = XRRGetScreenInfo(display, DefaultRootWindow(display))) {
+        if (XRRScreenConfiguration* config
+            = XRRGetScreenInfo(display, DefaultRootWindow(display))) {
             int sizes = 0;
             XRRConfigSizes(config, &sizes);
             for (int i = 0; i < sizes && !usable; ++i) {

@@ -26,7 +26,7 @@ TEST(XRandRDisplayModes, SwitchesToTheBestOfferedRateAndRestores)
 {
     NbPrivateXServer server;
     ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, {60, 75}));
+    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, { 60, 75 }));
     const NbScreenMode desktop = NbCurrentScreenMode(server.Name());
     ASSERT_EQ(desktop.Width, 1280);
 
@@ -37,8 +37,8 @@ TEST(XRandRDisplayModes, SwitchesToTheBestOfferedRateAndRestores)
 
     NbFullScreenOutcome outcome = NbSwitchToFullScreenMode(*modes, 800, 600);
     EXPECT_EQ(outcome.Result, NbFullScreenResult::ModeSwitched);
-    EXPECT_EQ(outcome.Mode, (NbDisplayMode{800, 600, 32, 75}));
-    EXPECT_EQ(NbCurrentScreenMode(server.Name()), (NbScreenMode{800, 600, 75}));
+    EXPECT_EQ(outcome.Mode, (NbDisplayMode { 800, 600, 32, 75 }));
+    EXPECT_EQ(NbCurrentScreenMode(server.Name()), (NbScreenMode { 800, 600, 75 }));
 
     modes->Restore();
     EXPECT_EQ(NbCurrentScreenMode(server.Name()), desktop);
@@ -49,12 +49,13 @@ TEST(XRandRDisplayModes, ClosingTheLayerRestoresTheMode)
 {
     NbPrivateXServer server;
     ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, {60}));
+    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, { 60 }));
     const NbScreenMode desktop = NbCurrentScreenMode(server.Name());
     {
         auto modes = NbOpenXRandRDisplayModes(server.Name().c_str());
         ASSERT_NE(modes, nullptr);
-        ASSERT_EQ(NbSwitchToFullScreenMode(*modes, 800, 600).Result, NbFullScreenResult::ModeSwitched);
+        ASSERT_EQ(
+            NbSwitchToFullScreenMode(*modes, 800, 600).Result, NbFullScreenResult::ModeSwitched);
     }
     EXPECT_EQ(NbCurrentScreenMode(server.Name()), desktop);
 }
@@ -63,14 +64,16 @@ TEST(XRandRDisplayModes, TheFaultPathRestoresWithoutXlib)
 {
     NbPrivateXServer server;
     ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, {60}));
+    ASSERT_TRUE(NbAddScreenModes(server.Name(), 800, 600, { 60 }));
     const NbScreenMode desktop = NbCurrentScreenMode(server.Name());
     // A process that switches, then dies the way a fault ends it: only the signal-safe
     // restore runs, no destructor.
     EXPECT_EXIT(
         {
             auto modes = NbOpenXRandRDisplayModes(server.Name().c_str());
-            if (!modes || NbSwitchToFullScreenMode(*modes, 800, 600).Result != NbFullScreenResult::ModeSwitched)
+            if (!modes
+                || NbSwitchToFullScreenMode(*modes, 800, 600).Result
+                    != NbFullScreenResult::ModeSwitched)
                 _exit(3);
             if (NbCurrentScreenMode(server.Name()).Width != 800)
                 _exit(4);
@@ -79,7 +82,7 @@ TEST(XRandRDisplayModes, TheFaultPathRestoresWithoutXlib)
         },
         testing::ExitedWithCode(0), "");
     // The server handles the request on its own time after the process has gone.
-    EXPECT_TRUE(NbWaitUntil([&] { return NbCurrentScreenMode(server.Name()) == desktop; },
-                            std::chrono::seconds(5)));
+    EXPECT_TRUE(NbWaitUntil(
+        [&] { return NbCurrentScreenMode(server.Name()) == desktop; }, std::chrono::seconds(5)));
 }
 } // namespace

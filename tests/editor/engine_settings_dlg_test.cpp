@@ -14,8 +14,9 @@ TEST(EngineSettingsDlg, TheDefaultConstructorMakesNoWindowUntilCreate)
 {
     NbEngineSettingsDlg dialog;
     EXPECT_FALSE(dialog.GetHandle());
-    ASSERT_TRUE(dialog.Create(nullptr, NbEngineSettingsDlg::IdDialog, "Engine Settings", wxPoint(0, 0),
-                              wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER));
+    ASSERT_TRUE(
+        dialog.Create(nullptr, NbEngineSettingsDlg::IdDialog, "Engine Settings", wxPoint(0, 0),
+            wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER));
     EXPECT_TRUE(dialog.GetHandle());
     EXPECT_EQ(dialog.GetName(), "dialog");
     EXPECT_TRUE(dialog.HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
@@ -30,8 +31,8 @@ TEST(EngineSettingsDlg, TheDefaultConstructorMakesNoWindowUntilCreate)
 
 TEST(EngineSettingsDlg, TwentyItemsMakeTenRowsOfLabelAndField)
 {
-    NbEngineSettingsDlg dialog(nullptr, NbEngineSettingsDlg::IdDialog, "Engine Settings", wxPoint(0, 0),
-                               wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    NbEngineSettingsDlg dialog(nullptr, NbEngineSettingsDlg::IdDialog, "Engine Settings",
+        wxPoint(0, 0), wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     auto* grid = dynamic_cast<wxFlexGridSizer*>(dialog.GetSizer());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetItemCount(), 20u);
@@ -39,9 +40,10 @@ TEST(EngineSettingsDlg, TwentyItemsMakeTenRowsOfLabelAndField)
     EXPECT_EQ(grid->GetEffectiveRowsCount(), 10);
 
     // Each field sits right of its label, on the same line, in creation (tab) order.
-    const int fields[] = {NbEngineSettingsDlg::IdTitle, NbEngineSettingsDlg::IdVersion, NbEngineSettingsDlg::IdStartX,
-                          NbEngineSettingsDlg::IdStartY, NbEngineSettingsDlg::IdSizeX, NbEngineSettingsDlg::IdSizeY};
-    const char* initial[] = {"Gorvash", "1.0", "0", "0", "800", "600"};
+    const int fields[] = { NbEngineSettingsDlg::IdTitle, NbEngineSettingsDlg::IdVersion,
+        NbEngineSettingsDlg::IdStartX, NbEngineSettingsDlg::IdStartY, NbEngineSettingsDlg::IdSizeX,
+        NbEngineSettingsDlg::IdSizeY };
+    const char* initial[] = { "Gorvash", "1.0", "0", "0", "800", "600" };
     int lastY = -1;
     for (size_t row = 0; row < 6; ++row) {
         wxWindow* label = grid->GetItem(row * 2)->GetWindow();
@@ -53,8 +55,10 @@ TEST(EngineSettingsDlg, TwentyItemsMakeTenRowsOfLabelAndField)
         EXPECT_GT(field->GetRect().GetTop(), lastY);
         lastY = field->GetRect().GetTop();
     }
-    EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(NbEngineSettingsDlg::IdStartWithEditor))->GetValue());
-    EXPECT_FALSE(static_cast<wxCheckBox*>(dialog.FindWindow(NbEngineSettingsDlg::IdFullScreen))->GetValue());
+    EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(NbEngineSettingsDlg::IdStartWithEditor))
+                    ->GetValue());
+    EXPECT_FALSE(
+        static_cast<wxCheckBox*>(dialog.FindWindow(NbEngineSettingsDlg::IdFullScreen))->GetValue());
     auto* ok = dynamic_cast<wxButton*>(grid->GetItem(18)->GetWindow());
     auto* cancel = dynamic_cast<wxButton*>(grid->GetItem(19)->GetWindow());
     ASSERT_TRUE(ok && cancel);

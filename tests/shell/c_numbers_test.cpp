@@ -13,9 +13,19 @@ TEST(CNumbers, WholeTextIntegers)
         const char* Text;
         std::optional<int32_t> Value;
     } cases[] = {
-        {"0", 0}, {"1024", 1024}, {" -20 ", -20}, {"+7", 7}, {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
-        {"12abc", std::nullopt}, {"1.5", std::nullopt}, {"+-1", std::nullopt}, {"- 1", std::nullopt},
+        { "0", 0 },
+        { "1024", 1024 },
+        { " -20 ", -20 },
+        { "+7", 7 },
+        { "2147483647", 2147483647 },
+        { "-2147483648", INT32_MIN },
+        { "2147483648", std::nullopt },
+        { "", std::nullopt },
+        { "abc", std::nullopt },
+        { "12abc", std::nullopt },
+        { "1.5", std::nullopt },
+        { "+-1", std::nullopt },
+        { "- 1", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NbParseInt32(c.Text), c.Value) << '"' << c.Text << '"';
@@ -39,7 +49,13 @@ TEST(CNumbers, DecimalsIgnoreTheEnvironmentsLocale)
         const char* Text;
         double Value;
     } leading[] = {
-        {"2.5abc", 2.5}, {"abc", 0.0}, {"", 0.0}, {"  -1.5e2x", -150.0}, {"+.5", 0.5}, {"1,5", 1.0}, {" 1.00", 1.0},
+        { "2.5abc", 2.5 },
+        { "abc", 0.0 },
+        { "", 0.0 },
+        { "  -1.5e2x", -150.0 },
+        { "+.5", 0.5 },
+        { "1,5", 1.0 },
+        { " 1.00", 1.0 },
     };
     for (const auto& c : leading)
         EXPECT_EQ(NbLeadingDouble(c.Text), c.Value) << '"' << c.Text << '"';

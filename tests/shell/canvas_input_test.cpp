@@ -4,8 +4,8 @@
 namespace {
 using Canvas = ShellTest;
 
-bool SendKey(wxWindow* window, wxEventType type, int keyCode, bool alt = false, bool control = false,
-             bool shift = false)
+bool SendKey(wxWindow* window, wxEventType type, int keyCode, bool alt = false,
+    bool control = false, bool shift = false)
 {
     wxKeyEvent key(type);
     key.m_keyCode = keyCode;
@@ -30,24 +30,29 @@ TEST_F(Canvas, KeysReachTheGameInItsNumberingExceptAltF9AndCtrlF9)
         std::vector<std::string> Calls;
         bool Skipped;
     } cases[] = {
-        {"Alt+F9 opens the settings", wxEVT_KEY_DOWN, WXK_F9, true, false, false, NbKeyResult::Skipped, true, {}, false},
-        {"Ctrl+F9 does nothing", wxEVT_KEY_DOWN, WXK_F9, false, true, false, NbKeyResult::Consumed, false, {}, true},
-        {"F9 alone is a game key", wxEVT_KEY_DOWN, WXK_F9, false, false, false, NbKeyResult::Skipped, false,
-         {"down 350"}, true},
-        {"an arrow the game consumes", wxEVT_KEY_DOWN, WXK_LEFT, false, false, false, NbKeyResult::Consumed, false,
-         {"down 316"}, false},
-        {"a letter with shift", wxEVT_KEY_DOWN, 'A', false, false, true, NbKeyResult::Skipped, false,
-         {"down 65 shift"}, true},
-        {"Alt+F3", wxEVT_KEY_DOWN, WXK_F3, true, false, false, NbKeyResult::Skipped, false, {"down 344 alt"}, true},
-        {"a key going up", wxEVT_KEY_UP, WXK_DOWN, false, false, false, NbKeyResult::Consumed, false, {"up 319"},
-         false},
-        {"F9 going up", wxEVT_KEY_UP, WXK_F9, true, false, false, NbKeyResult::Skipped, false, {"up 350 alt"}, true},
+        { "Alt+F9 opens the settings", wxEVT_KEY_DOWN, WXK_F9, true, false, false,
+            NbKeyResult::Skipped, true, {}, false },
+        { "Ctrl+F9 does nothing", wxEVT_KEY_DOWN, WXK_F9, false, true, false, NbKeyResult::Consumed,
+            false, {}, true },
+        { "F9 alone is a game key", wxEVT_KEY_DOWN, WXK_F9, false, false, false,
+            NbKeyResult::Skipped, false, { "down 350" }, true },
+        { "an arrow the game consumes", wxEVT_KEY_DOWN, WXK_LEFT, false, false, false,
+            NbKeyResult::Consumed, false, { "down 316" }, false },
+        { "a letter with shift", wxEVT_KEY_DOWN, 'A', false, false, true, NbKeyResult::Skipped,
+            false, { "down 65 shift" }, true },
+        { "Alt+F3", wxEVT_KEY_DOWN, WXK_F3, true, false, false, NbKeyResult::Skipped, false,
+            { "down 344 alt" }, true },
+        { "a key going up", wxEVT_KEY_UP, WXK_DOWN, false, false, false, NbKeyResult::Consumed,
+            false, { "up 319" }, false },
+        { "F9 going up", wxEVT_KEY_UP, WXK_F9, true, false, false, NbKeyResult::Skipped, false,
+            { "up 350 alt" }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Input.Calls.clear();
         Input.Answer = c.Answer;
-        SettingsDialogDriver driver([](NbEngineSettingsDlg& dialog) { dialog.EndModal(wxID_CANCEL); });
+        SettingsDialogDriver driver(
+            [](NbEngineSettingsDlg& dialog) { dialog.EndModal(wxID_CANCEL); });
         const bool skipped = SendKey(Shell.Canvas, c.Type, c.Key, c.Alt, c.Control, c.Shift);
         EXPECT_EQ(driver.Acted, c.Dialog);
         EXPECT_EQ(Input.GameCalls(), c.Calls);
@@ -92,31 +97,38 @@ TEST_F(Canvas, TheWheelAndMouseDragsMoveTheCameraOrTheSelection)
 {
     OpenWindow(wxSize(320, 240));
     const wxSize client = Shell.Canvas->GetClientSize();
-    const std::string pick = "pick 50 50 " + std::to_string(client.GetWidth()) + " " +
-                             std::to_string(client.GetHeight());
+    const std::string pick = "pick 50 50 " + std::to_string(client.GetWidth()) + " "
+        + std::to_string(client.GetHeight());
     const struct {
         const char* Name;
         bool Camera;
         std::vector<MouseStep> Steps;
         std::vector<std::string> Calls;
     } cases[] = {
-        {"one notch towards the user", true, {{wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120}}, {"z 1", "redraw"}},
-        {"two notches away", true, {{wxEVT_MOUSEWHEEL, 5, 5, false, false, false, 240}}, {"z -2", "redraw"}},
-        {"the wheel without a camera", false, {{wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120}}, {}},
-        {"a wheel event without a delta", true, {{wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120, 0}}, {}},
-        {"middle drag", true,
-         {{wxEVT_MIDDLE_DOWN, 100, 100}, {wxEVT_MOTION, 110, 95, false, true}, {wxEVT_MOTION, 120, 95, false, true},
-          {wxEVT_MIDDLE_UP, 120, 95}},
-         {"camera -10 5", "redraw", "camera -10 0", "redraw"}},
-        {"middle drag without a camera", false,
-         {{wxEVT_MIDDLE_DOWN, 100, 100}, {wxEVT_MOTION, 110, 95, false, true}}, {}},
-        {"left drag with control: the anchor stays", true,
-         {{wxEVT_LEFT_DOWN, 50, 50}, {wxEVT_MOTION, 60, 50, true, false, true}, {wxEVT_MOTION, 70, 50, true, false, true}},
-         {pick, "drag 10 0", "drag 20 0"}},
-        {"left drag: each step from the last", true,
-         {{wxEVT_LEFT_DOWN, 50, 50}, {wxEVT_MOTION, 60, 50, true}, {wxEVT_MOTION, 70, 45, true}},
-         {pick, "drag 10 0", "drag 10 -5"}},
-        {"moving with no button held", true, {{wxEVT_MOTION, 60, 50}, {wxEVT_LEFT_UP, 60, 50}}, {}},
+        { "one notch towards the user", true,
+            { { wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120 } }, { "z 1", "redraw" } },
+        { "two notches away", true, { { wxEVT_MOUSEWHEEL, 5, 5, false, false, false, 240 } },
+            { "z -2", "redraw" } },
+        { "the wheel without a camera", false,
+            { { wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120 } }, {} },
+        { "a wheel event without a delta", true,
+            { { wxEVT_MOUSEWHEEL, 5, 5, false, false, false, -120, 0 } }, {} },
+        { "middle drag", true,
+            { { wxEVT_MIDDLE_DOWN, 100, 100 }, { wxEVT_MOTION, 110, 95, false, true },
+                { wxEVT_MOTION, 120, 95, false, true }, { wxEVT_MIDDLE_UP, 120, 95 } },
+            { "camera -10 5", "redraw", "camera -10 0", "redraw" } },
+        { "middle drag without a camera", false,
+            { { wxEVT_MIDDLE_DOWN, 100, 100 }, { wxEVT_MOTION, 110, 95, false, true } }, {} },
+        { "left drag with control: the anchor stays", true,
+            { { wxEVT_LEFT_DOWN, 50, 50 }, { wxEVT_MOTION, 60, 50, true, false, true },
+                { wxEVT_MOTION, 70, 50, true, false, true } },
+            { pick, "drag 10 0", "drag 20 0" } },
+        { "left drag: each step from the last", true,
+            { { wxEVT_LEFT_DOWN, 50, 50 }, { wxEVT_MOTION, 60, 50, true },
+                { wxEVT_MOTION, 70, 45, true } },
+            { pick, "drag 10 0", "drag 10 -5" } },
+        { "moving with no button held", true,
+            { { wxEVT_MOTION, 60, 50 }, { wxEVT_LEFT_UP, 60, 50 } }, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,7 +140,7 @@ TEST_F(Canvas, TheWheelAndMouseDragsMoveTheCameraOrTheSelection)
     }
     // The last motion is remembered; the middle button's release forgets the anchor.
     EXPECT_EQ(Shell.Canvas->MouseX, 60);
-    Send(Shell.Canvas, {wxEVT_MIDDLE_UP, 1, 1});
+    Send(Shell.Canvas, { wxEVT_MIDDLE_UP, 1, 1 });
     EXPECT_EQ(Shell.Canvas->LastMouseX, 0);
     EXPECT_EQ(Shell.Canvas->LastMouseY, 0);
 }

@@ -42,49 +42,79 @@ TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStay
 {
     setenv("NB_SETTINGS_TEST_TITLE", "FromEnvironment", 1);
     const SettingsCase cases[] = {
-        {"no file: the start-up defaults", nullptr, {}, Settings{}},
-        {"no file, a pack named after the program", nullptr, {"nbengine.dat"},
-         With([](Settings& s) { s.PackFileName = "nbengine.dat"; })},
-        {"every key",
-         "AssertToFile=1\nAppVersion=1.25\nStartX=10\nStartY=-20\nSizeX=1024\nSizeY=768\nCacheAnims=1\n"
-         "FullScreen=2\nAppTitle=Demo\nFinalVersion=1\nRenderMask=1\nEnableTraceScriptDebug=1\n",
-         {},
-         With([](Settings& s) {
-             s.AssertToFile = s.CacheAnims = s.FinalVersion = s.RenderMask = s.TraceScriptDebug = 1;
-             s.Version = 1.25f;
-             s.StartX = 10;
-             s.StartY = -20;
+        { "no file: the start-up defaults", nullptr, {}, Settings {} },
+        { "no file, a pack named after the program", nullptr, { "nbengine.dat" },
+            With([](Settings& s) { s.PackFileName = "nbengine.dat"; }) },
+        { "every key",
+            "AssertToFile=1\nAppVersion=1.25\nStartX=10\nStartY=-20\nSizeX=1024\nSizeY="
+            "768\nCacheAnims=1\n"
+            "FullScreen=2\nAppTitle=Demo\nFinalVersion=1\nRenderMask=1\nEnableTraceScriptDebug=1\n",
+            {}, With([](Settings& s) {
+                s.AssertToFile = s.CacheAnims = s.FinalVersion = s.RenderMask = s.TraceScriptDebug
+                    = 1;
+                s.Version = 1.25f;
+                s.StartX = 10;
+                s.StartY = -20;
+                s.SizeX = 1024;
+                s.SizeY = 768;
+                s.FullScreen = 2;
+                s.Title = "Demo";
+            }) },
+        { "only the size", "SizeX=1024\nSizeY=768\n", {}, With([](Settings& s) {
              s.SizeX = 1024;
              s.SizeY = 768;
-             s.FullScreen = 2;
-             s.Title = "Demo";
-         })},
-        {"only the size", "SizeX=1024\nSizeY=768\n", {},
-         With([](Settings& s) { s.SizeX = 1024; s.SizeY = 768; })},
-        {"a title with its pack beside the file", "AppTitle=Demo\n", {"Demo.dat"},
-         With([](Settings& s) { s.Title = "Demo"; s.PackFileName = "Demo.dat"; })},
-        {"the pack is looked for in AppDir, after the change", "AppTitle=Demo\nAppDir=data\n", {"data/Demo.dat"},
-         With([](Settings& s) { s.Title = "Demo"; s.PackFileName = "Demo.dat"; s.WorkingDirectory = "data"; })},
-        {"a pack beside the file is not seen from AppDir", "AppTitle=Demo\nAppDir=data\n", {"Demo.dat", "data/x"},
-         With([](Settings& s) { s.Title = "Demo"; s.WorkingDirectory = "data"; })},
-        {"an AppDir that does not exist changes nothing", "AppTitle=Demo\nAppDir=missing\n", {"Demo.dat"},
-         With([](Settings& s) { s.Title = "Demo"; s.PackFileName = "Demo.dat"; })},
-        {"a folder is no pack", "AppTitle=Demo\n", {"Demo.dat/inside"}, With([](Settings& s) { s.Title = "Demo"; })},
-        {"no pack in editor mode", "AppTitle=Demo\n", {"Demo.dat"}, With([](Settings& s) { s.Title = "Demo"; }),
-         [](NbAppCore& app) { app.EditorMode = 1; }},
-        {"keys in a group are not seen", "[Window]\nSizeX=1024\nAppTitle=Grouped\n", {}, Settings{}},
+         }) },
+        { "a title with its pack beside the file", "AppTitle=Demo\n", { "Demo.dat" },
+            With([](Settings& s) {
+                s.Title = "Demo";
+                s.PackFileName = "Demo.dat";
+            }) },
+        { "the pack is looked for in AppDir, after the change", "AppTitle=Demo\nAppDir=data\n",
+            { "data/Demo.dat" }, With([](Settings& s) {
+                s.Title = "Demo";
+                s.PackFileName = "Demo.dat";
+                s.WorkingDirectory = "data";
+            }) },
+        { "a pack beside the file is not seen from AppDir", "AppTitle=Demo\nAppDir=data\n",
+            { "Demo.dat", "data/x" }, With([](Settings& s) {
+                s.Title = "Demo";
+                s.WorkingDirectory = "data";
+            }) },
+        { "an AppDir that does not exist changes nothing", "AppTitle=Demo\nAppDir=missing\n",
+            { "Demo.dat" }, With([](Settings& s) {
+                s.Title = "Demo";
+                s.PackFileName = "Demo.dat";
+            }) },
+        { "a folder is no pack", "AppTitle=Demo\n", { "Demo.dat/inside" },
+            With([](Settings& s) { s.Title = "Demo"; }) },
+        { "no pack in editor mode", "AppTitle=Demo\n", { "Demo.dat" },
+            With([](Settings& s) { s.Title = "Demo"; }),
+            [](NbAppCore& app) { app.EditorMode = 1; } },
+        { "keys in a group are not seen", "[Window]\nSizeX=1024\nAppTitle=Grouped\n", {},
+            Settings {} },
         // The file format drops the spaces after "=", keeps those at the end of a text.
-        {"Windows line ends and spaces around values", "SizeX = 1024 \r\nAppTitle= Demo \r\nRenderMask=1\r\n", {},
-         With([](Settings& s) { s.SizeX = 1024; s.Title = "Demo "; s.RenderMask = 1; })},
-        {"values of the wrong form keep their defaults",
-         "SizeX=abc\nStartX=12abc\nAppVersion=1,5\nRenderMask=yes\nSizeY=99999999999\nFullScreen=\n", {},
-         Settings{}},
-        {"any number other than 0 is true", "RenderMask=2\nCacheAnims=-1\nAssertToFile=0\n", {},
-         With([](Settings& s) { s.RenderMask = 1; s.CacheAnims = 1; })},
-        {"bytes beyond ASCII come back as they were", "AppTitle=D\xE9mo\x80\n", {"D\xE9mo\x80.dat"},
-         With([](Settings& s) { s.Title = "D\xE9mo\x80"; s.PackFileName = "D\xE9mo\x80.dat"; })},
-        {"environment variables are expanded", "AppTitle=$NB_SETTINGS_TEST_TITLE\n", {},
-         With([](Settings& s) { s.Title = "FromEnvironment"; })},
+        { "Windows line ends and spaces around values",
+            "SizeX = 1024 \r\nAppTitle= Demo \r\nRenderMask=1\r\n", {}, With([](Settings& s) {
+                s.SizeX = 1024;
+                s.Title = "Demo ";
+                s.RenderMask = 1;
+            }) },
+        { "values of the wrong form keep their defaults",
+            "SizeX=abc\nStartX=12abc\nAppVersion=1,5\nRenderMask=yes\nSizeY="
+            "99999999999\nFullScreen=\n",
+            {}, Settings {} },
+        { "any number other than 0 is true", "RenderMask=2\nCacheAnims=-1\nAssertToFile=0\n", {},
+            With([](Settings& s) {
+                s.RenderMask = 1;
+                s.CacheAnims = 1;
+            }) },
+        { "bytes beyond ASCII come back as they were", "AppTitle=D\xE9mo\x80\n",
+            { "D\xE9mo\x80.dat" }, With([](Settings& s) {
+                s.Title = "D\xE9mo\x80";
+                s.PackFileName = "D\xE9mo\x80.dat";
+            }) },
+        { "environment variables are expanded", "AppTitle=$NB_SETTINGS_TEST_TITLE\n", {},
+            With([](Settings& s) { s.Title = "FromEnvironment"; }) },
     };
 
     for (const SettingsCase& c : cases) {

@@ -18,13 +18,13 @@ TEST(FaultText, NamesTheFaultAndTheScriptCodeThatRan)
         const char* Code;
         const char* Text;
     } cases[] = {
-        {SIGSEGV, "SetPos", "Fatal Script Error: Access violation at SetPos\n"},
-        {SIGFPE, "OnTimer", "Fatal Script Error: Divide by zero at OnTimer\n"},
-        {SIGILL, nullptr, "Fatal Error! Illegal instruction\n"},
-        {SIGABRT, nullptr, "Fatal Error! Abnormal termination\n"},
-        {SIGTERM, "main", "Fatal Script Error: Termination request at main\n"},
+        { SIGSEGV, "SetPos", "Fatal Script Error: Access violation at SetPos\n" },
+        { SIGFPE, "OnTimer", "Fatal Script Error: Divide by zero at OnTimer\n" },
+        { SIGILL, nullptr, "Fatal Error! Illegal instruction\n" },
+        { SIGABRT, nullptr, "Fatal Error! Abnormal termination\n" },
+        { SIGTERM, "main", "Fatal Script Error: Termination request at main\n" },
         // A public's name comes from the script: nothing it holds reaches the terminal raw.
-        {SIGSEGV, "a\x1b[2J\x7f\xffz", "Fatal Script Error: Access violation at a?[2J??z\n"},
+        { SIGSEGV, "a\x1b[2J\x7f\xffz", "Fatal Script Error: Access violation at a?[2J??z\n" },
     };
     for (const auto& c : cases) {
         char buffer[512];
@@ -82,11 +82,11 @@ void FaultWhileScriptRuns(int how)
 TEST(FatalSignalDeathTest, PrintsTheTextCleansUpThenDiesOfTheSignal)
 {
     EXPECT_EXIT(FaultWhileScriptRuns(0), testing::KilledBySignal(SIGSEGV),
-                "Fatal Script Error: Access violation at SetPos\ndisplay restored\n");
+        "Fatal Script Error: Access violation at SetPos\ndisplay restored\n");
     EXPECT_EXIT(FaultWhileScriptRuns(1), testing::KilledBySignal(SIGABRT),
-                "Fatal Script Error: Abnormal termination at SetPos\ndisplay restored\n");
+        "Fatal Script Error: Abnormal termination at SetPos\ndisplay restored\n");
     EXPECT_EXIT(FaultWhileScriptRuns(2), testing::KilledBySignal(SIGFPE),
-                "Fatal Script Error: Divide by zero at SetPos\ndisplay restored\n");
+        "Fatal Script Error: Divide by zero at SetPos\ndisplay restored\n");
 }
 
 void PreviousHandler(int)
@@ -102,7 +102,9 @@ TEST(FatalSignalDeathTest, ThePolicyPutsThePreviousHandlersBackWhenItGoes)
     EXPECT_EXIT(
         {
             signal(SIGSEGV, PreviousHandler);
-            { NbSignalPolicy policy([] {}, &CleanupForTest); }
+            {
+                NbSignalPolicy policy([] {}, &CleanupForTest);
+            }
             raise(SIGSEGV);
         },
         testing::ExitedWithCode(7), "^previous handler\n$");

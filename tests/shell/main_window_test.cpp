@@ -26,9 +26,10 @@ TEST_F(MainWindow, OpensAndItsCanvasShowsTheClearColour)
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
-    unsigned char pixel[4] = {0, 0, 0, 0};
+    unsigned char pixel[4] = { 0, 0, 0, 0 };
     glReadBuffer(GL_BACK);
-    glReadPixels(client.GetWidth() / 2, client.GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glReadPixels(
+        client.GetWidth() / 2, client.GetHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_NEAR(pixel[0], 51, 1);
     EXPECT_NEAR(pixel[1], 102, 1);
     EXPECT_NEAR(pixel[2], 153, 1);
@@ -44,10 +45,11 @@ TEST_F(MainWindow, GoesFullScreenWhenAModeFitsAndStaysAWindowWithTheMessageWhenN
         bool FullScreen;
         std::vector<std::string> Messages;
     } cases[] = {
-        {"a mode fits", nullptr, true, {}},
-        {"a depth fits but no rate", [](const NbDisplayMode& m) { return m.RefreshRate == 0; }, true, {}},
-        {"no mode fits", [](const NbDisplayMode&) { return false; }, false,
-         {"The Fullscreen Mode Is Not Supported By\nYour Video Card."}},
+        { "a mode fits", nullptr, true, {} },
+        { "a depth fits but no rate", [](const NbDisplayMode& m) { return m.RefreshRate == 0; },
+            true, {} },
+        { "no mode fits", [](const NbDisplayMode&) { return false; }, false,
+            { "The Fullscreen Mode Is Not Supported By\nYour Video Card." } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -67,7 +69,8 @@ TEST_F(MainWindow, GoesFullScreenWhenAModeFitsAndStaysAWindowWithTheMessageWhenN
         EXPECT_EQ(Shell.Frame->IsFullScreen(), c.FullScreen);
         EXPECT_EQ(Modes->Changed(), c.Accepts == nullptr);
         if (!c.FullScreen) {
-            EXPECT_TRUE(PumpUntil([this] { return Shell.Frame->GetPosition() == wxPoint(30, 40); }, 2000));
+            EXPECT_TRUE(
+                PumpUntil([this] { return Shell.Frame->GetPosition() == wxPoint(30, 40); }, 2000));
             EXPECT_EQ(Shell.Frame->GetSize(), wxSize(1000, 700));
         }
         // Putting the display back restores exactly what was switched.
@@ -75,7 +78,8 @@ TEST_F(MainWindow, GoesFullScreenWhenAModeFitsAndStaysAWindowWithTheMessageWhenN
         EXPECT_FALSE(Modes->Changed());
 
         Shell.Frame->Destroy();
-        ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr && Shell.Canvas == nullptr; }));
+        ASSERT_TRUE(
+            PumpUntil([this] { return Shell.Frame == nullptr && Shell.Canvas == nullptr; }));
     }
 }
 
@@ -87,12 +91,12 @@ TEST_F(MainWindow, DrawsOneFrameAtATimeAndOnIdleOnlyWhileNoLevelRuns)
         bool Suspended, Drawing, Running, Idle;
         std::vector<std::string> Calls;
     } cases[] = {
-        {"render tick", false, false, true, false, {"render"}},
-        {"render tick while suspended", true, false, true, false, {}},
-        {"render tick inside a frame", false, true, true, false, {}},
-        {"idle while a level runs", false, false, true, true, {}},
-        {"idle with no level", false, false, false, true, {"redraw", "render"}},
-        {"idle with no level, suspended", true, false, false, true, {"redraw"}},
+        { "render tick", false, false, true, false, { "render" } },
+        { "render tick while suspended", true, false, true, false, {} },
+        { "render tick inside a frame", false, true, true, false, {} },
+        { "idle while a level runs", false, false, true, true, {} },
+        { "idle with no level", false, false, false, true, { "redraw", "render" } },
+        { "idle with no level, suspended", true, false, false, true, { "redraw" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -115,7 +119,7 @@ TEST_F(MainWindow, DrawsOneFrameAtATimeAndOnIdleOnlyWhileNoLevelRuns)
     Input.Calls.clear();
     Input.DuringRender = [this] { Shell.RenderTick(); };
     Shell.RenderTick();
-    EXPECT_EQ(Input.Calls, std::vector<std::string>{"render"});
+    EXPECT_EQ(Input.Calls, std::vector<std::string> { "render" });
     EXPECT_EQ(Core.Drawing, 0);
 }
 
@@ -123,7 +127,7 @@ TEST_F(MainWindow, ClosingStopsTheLevelAndTheWindowGoes)
 {
     OpenWindow();
     EXPECT_TRUE(Shell.Frame->Close());
-    EXPECT_EQ(Input.GameCalls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Input.GameCalls(), std::vector<std::string> { "stop" });
     ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr; }));
     EXPECT_EQ(Shell.Canvas, nullptr);
 }
@@ -134,7 +138,7 @@ TEST_F(MainWindow, ATerminationRequestClosesTheWindowInOrder)
     NbSignalPolicy policy([this] { Shell.RequestOrderlyClose(); }, nullptr);
     raise(SIGTERM);
     ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr; }));
-    EXPECT_EQ(Input.GameCalls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Input.GameCalls(), std::vector<std::string> { "stop" });
 }
 
 TEST_F(MainWindow, ATerminationRequestWaitsForAMessageBoxToBeAnswered)
@@ -148,7 +152,7 @@ TEST_F(MainWindow, ATerminationRequestWaitsForAMessageBoxToBeAnswered)
     EXPECT_TRUE(Input.GameCalls().empty());
     Shell.MessageBoxesOpen = 0;
     ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr; }));
-    EXPECT_EQ(Input.GameCalls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Input.GameCalls(), std::vector<std::string> { "stop" });
 }
 
 TEST_F(MainWindow, ATerminationRequestCancelsTheSettingsDialogFirst)
@@ -157,7 +161,8 @@ TEST_F(MainWindow, ATerminationRequestCancelsTheSettingsDialogFirst)
     NbSignalPolicy policy([this] { Shell.RequestOrderlyClose(); }, nullptr);
     Core.SizeX = 640;
     SettingsDialogDriver driver([](NbEngineSettingsDlg& dialog) {
-        static_cast<wxTextCtrl*>(dialog.FindWindow(NbEngineSettingsDlg::IdSizeX))->ChangeValue("1234");
+        static_cast<wxTextCtrl*>(dialog.FindWindow(NbEngineSettingsDlg::IdSizeX))
+            ->ChangeValue("1234");
         raise(SIGTERM);
     });
     wxCommandEvent open(wxEVT_MENU, NbMainFrame::IdEngineSettings);
@@ -165,6 +170,6 @@ TEST_F(MainWindow, ATerminationRequestCancelsTheSettingsDialogFirst)
     EXPECT_TRUE(driver.Acted);
     EXPECT_EQ(Core.SizeX, 640);
     ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr; }));
-    EXPECT_EQ(Input.GameCalls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(Input.GameCalls(), std::vector<std::string> { "stop" });
 }
 } // namespace

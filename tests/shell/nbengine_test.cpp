@@ -22,10 +22,10 @@ protected:
     std::unique_ptr<NbChildProcess> Start()
     {
         NbChildOptions options;
-        options.Args = {NB_BINARY_DIR "/app/nbengine"};
+        options.Args = { NB_BINARY_DIR "/app/nbengine" };
         options.WorkingDirectory = Data.Path();
         // The single-instance claim lives in the home folder: each test has its own.
-        options.Environment = {{"DISPLAY", X.Name()}, {"HOME", Home.Path().string()}};
+        options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
         return std::make_unique<NbChildProcess>(options);
     }
 
@@ -61,12 +61,12 @@ TEST_F(Program, AltF9OpensTheSettingsDialogAndClosingTheWindowEndsTheProgram)
     const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
     ASSERT_NE(window, 0u) << program->Stderr();
 
-    ASSERT_TRUE(NbXdotool(X.Name(), {"windowfocus", std::to_string(window)}));
-    ASSERT_TRUE(NbXdotool(X.Name(), {"key", "alt+F9"}));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(window) }));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "key", "alt+F9" }));
     const unsigned long dialog = WaitForWindow("^Engine Settings$", 10s);
     ASSERT_NE(dialog, 0u) << "Alt+F9 did not open the engine settings";
-    ASSERT_TRUE(NbXdotool(X.Name(), {"windowfocus", std::to_string(dialog)}));
-    ASSERT_TRUE(NbXdotool(X.Name(), {"key", "Escape"}));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(dialog) }));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Escape" }));
     ASSERT_TRUE(WaitUntilGone("^Engine Settings$"));
 
     ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
@@ -87,11 +87,12 @@ TEST_F(Program, ASecondCopyShowsTheRefusalAndEndsWhileTheFirstClosesOnATerminati
     // The toolkit's error log shows the refusal in a box of its own.
     const unsigned long refusal = WaitForWindow("^Nbengine Error$", 10s);
     ASSERT_NE(refusal, 0u);
-    ASSERT_TRUE(NbXdotool(X.Name(), {"windowfocus", std::to_string(refusal)}));
-    ASSERT_TRUE(NbXdotool(X.Name(), {"key", "Return"}));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(refusal) }));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Return" }));
     ASSERT_TRUE(second->Wait(10s));
     EXPECT_NE(second->ExitCode, 0);
-    EXPECT_EQ(NbFindWindows(X.Name(), std::string("^") + Title + "$").size(), 1u) << "no second main window";
+    EXPECT_EQ(NbFindWindows(X.Name(), std::string("^") + Title + "$").size(), 1u)
+        << "no second main window";
 
     first->SendSignal(SIGTERM);
     ASSERT_TRUE(first->Wait(20s));
@@ -104,7 +105,7 @@ protected:
     void SetUp() override
     {
         Program::SetUp();
-        ASSERT_TRUE(NbAddScreenModes(X.Name(), 800, 600, {60, 75}));
+        ASSERT_TRUE(NbAddScreenModes(X.Name(), 800, 600, { 60, 75 }));
         Desktop = NbCurrentScreenMode(X.Name());
     }
     NbScreenMode Desktop;
@@ -116,7 +117,7 @@ TEST_F(ProgramOnASwitchableDisplay, TheModeIsSwitchedAndPutBackAtExitEvenWithFul
     auto program = Start();
     const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
     ASSERT_NE(window, 0u) << program->Stderr();
-    EXPECT_EQ(NbCurrentScreenMode(X.Name()), (NbScreenMode{800, 600, 75}));
+    EXPECT_EQ(NbCurrentScreenMode(X.Name()), (NbScreenMode { 800, 600, 75 }));
 
     ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
     ASSERT_TRUE(program->Wait(20s));
@@ -134,38 +135,47 @@ TEST_F(ProgramOnASwitchableDisplay, AFaultPrintsItsTextAndPutsTheDisplayBack)
     program->SendSignal(SIGSEGV);
     ASSERT_TRUE(program->Wait(20s));
     EXPECT_EQ(program->KilledBy, SIGSEGV);
-    EXPECT_NE(program->Stderr().find("Fatal Error! Access violation\n"), std::string::npos) << program->Stderr();
+    EXPECT_NE(program->Stderr().find("Fatal Error! Access violation\n"), std::string::npos)
+        << program->Stderr();
     EXPECT_TRUE(NbWaitUntil([&] { return NbCurrentScreenMode(X.Name()) == Desktop; }, 5s));
 }
 
 TEST_F(ProgramOnASwitchableDisplay, ASizeWithNoModeGetsTheMessageAndAWindowOfThatSize)
 {
-    WriteSettings(std::string("AppTitle=") + Title + "\nStartX=30\nStartY=40\nSizeX=1000\nSizeY=700\n");
+    WriteSettings(
+        std::string("AppTitle=") + Title + "\nStartX=30\nStartY=40\nSizeX=1000\nSizeY=700\n");
     auto program = Start();
     // The message box comes before the main window shows; with the toolkit's default
     // caption it carries no title of its own.
     std::vector<unsigned long> shown;
-    NbWaitUntil([&] {
-        return !(shown = NbSearchWindows(X.Name(), {"--onlyvisible", "--class", "^nbengine$"})).empty();
-    }, 20s);
+    NbWaitUntil(
+        [&] {
+            return !(
+                shown = NbSearchWindows(X.Name(), { "--onlyvisible", "--class", "^nbengine$" }))
+                        .empty();
+        },
+        20s);
     ASSERT_EQ(shown.size(), 1u) << program->Stderr();
     const unsigned long message = shown.front();
-    EXPECT_TRUE(NbFindWindows(X.Name(), std::string("^") + Title + "$").empty() ||
-                NbSearchWindows(X.Name(), {"--onlyvisible", "--name", std::string("^") + Title + "$"}).empty());
-    ASSERT_TRUE(NbXdotool(X.Name(), {"windowfocus", std::to_string(message)}));
-    ASSERT_TRUE(NbXdotool(X.Name(), {"key", "Return"}));
+    EXPECT_TRUE(NbFindWindows(X.Name(), std::string("^") + Title + "$").empty()
+        || NbSearchWindows(X.Name(), { "--onlyvisible", "--name", std::string("^") + Title + "$" })
+               .empty());
+    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(message) }));
+    ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Return" }));
 
     const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
     ASSERT_NE(window, 0u);
     EXPECT_EQ(NbCurrentScreenMode(X.Name()), Desktop);
     NbChildOptions geometry;
-    geometry.Args = {"xdotool", "getwindowgeometry", std::to_string(window)};
-    geometry.Environment = {{"DISPLAY", X.Name()}};
+    geometry.Args = { "xdotool", "getwindowgeometry", std::to_string(window) };
+    geometry.Environment = { { "DISPLAY", X.Name() } };
     std::string where;
-    NbWaitUntil([&] {
-        where = NbRunProgram(geometry).Stdout;
-        return where.find("Position: 30,40") != std::string::npos;
-    }, 5s);
+    NbWaitUntil(
+        [&] {
+            where = NbRunProgram(geometry).Stdout;
+            return where.find("Position: 30,40") != std::string::npos;
+        },
+        5s);
     EXPECT_NE(where.find("Position: 30,40"), std::string::npos) << where;
     EXPECT_NE(where.find("Geometry: 1000x700"), std::string::npos) << where;
 

@@ -51,8 +51,8 @@ struct Values {
 
 Values Read(const NbAppCore& app)
 {
-    return {app.AppVersion, app.StartX, app.StartY, app.SizeX, app.SizeY, app.FullScreen, app.EditorMode,
-            app.AppTitle};
+    return { app.AppVersion, app.StartX, app.StartY, app.SizeX, app.SizeY, app.FullScreen,
+        app.EditorMode, app.AppTitle };
 }
 
 void ExpectValues(const Values& actual, const Values& expected)
@@ -70,27 +70,47 @@ void ExpectValues(const Values& actual, const Values& expected)
 TEST_F(SettingsDialog, ShowsTheSettingsAndCopiesThemBackOnOkOnly)
 {
     OpenWindow();
-    const Values start{1.25f, 5, 6, 640, 480, 2, 0, "Game"};
-    const Values unchanged{1.25f, 5, 6, 640, 480, 2, 0, "Game"};
+    const Values start { 1.25f, 5, 6, 640, 480, 2, 0, "Game" };
+    const Values unchanged { 1.25f, 5, 6, 640, 480, 2, 0, "Game" };
     const struct {
         const char* Name;
         bool ByMenu;
         std::function<void(NbEngineSettingsDlg&)> Act;
         Values Expected;
     } cases[] = {
-        {"OK without a change (full screen is stored as 1)", false,
-         [](NbEngineSettingsDlg& d) { Press(d, wxID_OK); }, {1.25f, 5, 6, 640, 480, 1, 0, "Game"}},
-        {"OK after editing every field", false,
-         [](NbEngineSettingsDlg& d) { EditEverything(d); Press(d, wxID_OK); }, {0.0f, 12, -3, 0, 700, 0, 1, ""}},
-        {"a version with letters after it", true,
-         [](NbEngineSettingsDlg& d) {
-             Text(d, NbEngineSettingsDlg::IdVersion)->ChangeValue("2.5beta");
-             Press(d, wxID_OK);
-         },
-         {2.5f, 5, 6, 640, 480, 1, 0, "Game"}},
-        {"Cancel", false, [](NbEngineSettingsDlg& d) { EditEverything(d); Press(d, wxID_CANCEL); }, unchanged},
-        {"Escape", false, [](NbEngineSettingsDlg& d) { EditEverything(d); PressEscape(d); }, unchanged},
-        {"the close box", false, [](NbEngineSettingsDlg& d) { EditEverything(d); d.Close(); }, unchanged},
+        { "OK without a change (full screen is stored as 1)", false,
+            [](NbEngineSettingsDlg& d) { Press(d, wxID_OK); },
+            { 1.25f, 5, 6, 640, 480, 1, 0, "Game" } },
+        { "OK after editing every field", false,
+            [](NbEngineSettingsDlg& d) {
+                EditEverything(d);
+                Press(d, wxID_OK);
+            },
+            { 0.0f, 12, -3, 0, 700, 0, 1, "" } },
+        { "a version with letters after it", true,
+            [](NbEngineSettingsDlg& d) {
+                Text(d, NbEngineSettingsDlg::IdVersion)->ChangeValue("2.5beta");
+                Press(d, wxID_OK);
+            },
+            { 2.5f, 5, 6, 640, 480, 1, 0, "Game" } },
+        { "Cancel", false,
+            [](NbEngineSettingsDlg& d) {
+                EditEverything(d);
+                Press(d, wxID_CANCEL);
+            },
+            unchanged },
+        { "Escape", false,
+            [](NbEngineSettingsDlg& d) {
+                EditEverything(d);
+                PressEscape(d);
+            },
+            unchanged },
+        { "the close box", false,
+            [](NbEngineSettingsDlg& d) {
+                EditEverything(d);
+                d.Close();
+            },
+            unchanged },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -105,11 +125,15 @@ TEST_F(SettingsDialog, ShowsTheSettingsAndCopiesThemBackOnOkOnly)
 
         std::vector<std::string> shown;
         SettingsDialogDriver driver([&](NbEngineSettingsDlg& dialog) {
-            for (int id : {NbEngineSettingsDlg::IdTitle, NbEngineSettingsDlg::IdVersion, NbEngineSettingsDlg::IdStartX,
-                           NbEngineSettingsDlg::IdStartY, NbEngineSettingsDlg::IdSizeX, NbEngineSettingsDlg::IdSizeY})
+            for (int id : { NbEngineSettingsDlg::IdTitle, NbEngineSettingsDlg::IdVersion,
+                     NbEngineSettingsDlg::IdStartX, NbEngineSettingsDlg::IdStartY,
+                     NbEngineSettingsDlg::IdSizeX, NbEngineSettingsDlg::IdSizeY })
                 shown.push_back(Text(dialog, id)->GetValue().ToStdString());
-            shown.push_back(Box(dialog, NbEngineSettingsDlg::IdFullScreen)->GetValue() ? "ticked" : "clear");
-            shown.push_back(Box(dialog, NbEngineSettingsDlg::IdStartWithEditor)->GetValue() ? "ticked" : "clear");
+            shown.push_back(
+                Box(dialog, NbEngineSettingsDlg::IdFullScreen)->GetValue() ? "ticked" : "clear");
+            shown.push_back(Box(dialog, NbEngineSettingsDlg::IdStartWithEditor)->GetValue()
+                    ? "ticked"
+                    : "clear");
             c.Act(dialog);
         });
         if (c.ByMenu) {
@@ -122,9 +146,12 @@ TEST_F(SettingsDialog, ShowsTheSettingsAndCopiesThemBackOnOkOnly)
             Shell.Canvas->GetEventHandler()->ProcessEvent(key);
         }
         ASSERT_TRUE(driver.Acted);
-        EXPECT_EQ(shown, (std::vector<std::string>{"Game", " 1.25", "5", "6", "640", "480", "ticked", "clear"}));
+        EXPECT_EQ(shown,
+            (std::vector<std::string> {
+                "Game", " 1.25", "5", "6", "640", "480", "ticked", "clear" }));
         ExpectValues(Read(Core), c.Expected);
-        EXPECT_EQ(wxWindow::FindWindowById(NbEngineSettingsDlg::IdDialog), nullptr) << "the dialog is gone";
+        EXPECT_EQ(wxWindow::FindWindowById(NbEngineSettingsDlg::IdDialog), nullptr)
+            << "the dialog is gone";
     }
     EXPECT_TRUE(Input.GameCalls().empty()) << "the game saw none of it";
 }

@@ -63,8 +63,7 @@ public:
     }
 
 private:
-    template <class... Numbers>
-    void Add(const char* name, Numbers... numbers)
+    template <class... Numbers> void Add(const char* name, Numbers... numbers)
     {
         std::ostringstream call;
         call << name;
@@ -74,8 +73,8 @@ private:
     NbKeyResult Key(const char* name, const NbKeyPress& key)
     {
         std::ostringstream call;
-        call << name << ' ' << key.KeyCode << (key.Shift ? " shift" : "") << (key.Control ? " control" : "")
-             << (key.Alt ? " alt" : "");
+        call << name << ' ' << key.KeyCode << (key.Shift ? " shift" : "")
+             << (key.Control ? " control" : "") << (key.Alt ? " alt" : "");
         Calls.push_back(call.str());
         return Answer;
     }
@@ -136,7 +135,8 @@ protected:
 // fires inside its modal loop; gives up after a few seconds so that nothing can block.
 class SettingsDialogDriver {
 public:
-    explicit SettingsDialogDriver(std::function<void(NbEngineSettingsDlg&)> act) : Act(std::move(act))
+    explicit SettingsDialogDriver(std::function<void(NbEngineSettingsDlg&)> act)
+        : Act(std::move(act))
     {
         Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
         Timer.Start(20);
@@ -148,7 +148,8 @@ public:
 private:
     void Poll()
     {
-        auto* dialog = dynamic_cast<NbEngineSettingsDlg*>(wxWindow::FindWindowById(NbEngineSettingsDlg::IdDialog));
+        auto* dialog = dynamic_cast<NbEngineSettingsDlg*>(
+            wxWindow::FindWindowById(NbEngineSettingsDlg::IdDialog));
         if (dialog && dialog->IsModal()) {
             Timer.Stop();
             Acted = true;

@@ -14,7 +14,10 @@
 namespace {
 class RecordedLog : public wxLog {
 public:
-    RecordedLog() : Previous(wxLog::SetActiveTarget(this)) {}
+    RecordedLog()
+        : Previous(wxLog::SetActiveTarget(this))
+    {
+    }
     ~RecordedLog() override { wxLog::SetActiveTarget(Previous); }
     std::vector<std::pair<wxLogLevel, std::string>> Lines;
 
@@ -65,8 +68,8 @@ public:
     bool Claimed = false;
 
 private:
-    int Ready[2] = {-1, -1};
-    int Release[2] = {-1, -1};
+    int Ready[2] = { -1, -1 };
+    int Release[2] = { -1, -1 };
     pid_t Pid = -1;
 };
 

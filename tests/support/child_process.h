@@ -10,9 +10,9 @@
 #include <vector>
 
 struct NbChildOptions {
-    std::vector<std::string> Args;                                 // Args[0] is the program
-    std::filesystem::path WorkingDirectory;                        // empty: the test's own
-    std::vector<std::pair<std::string, std::string>> Environment;  // set on top of ours
+    std::vector<std::string> Args; // Args[0] is the program
+    std::filesystem::path WorkingDirectory; // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> Environment; // set on top of ours
 };
 
 class NbChildProcess {
@@ -31,7 +31,7 @@ public:
     void SendSignal(int signal);
 
     int ExitCode = -1; // when it exited
-    int KilledBy = 0;  // the signal that ended it, 0 when it exited
+    int KilledBy = 0; // the signal that ended it, 0 when it exited
     std::string Stdout() const;
     std::string Stderr() const;
 
@@ -48,12 +48,11 @@ struct NbProgramResult {
 };
 
 // Runs a program to its end (killed after the timeout) and returns what it printed.
-NbProgramResult NbRunProgram(const NbChildOptions& options,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+NbProgramResult NbRunProgram(
+    const NbChildOptions& options, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Calls `probe` every 50 ms until it returns true or the time is up; returns its last answer.
-template <class Probe>
-bool NbWaitUntil(Probe probe, std::chrono::milliseconds timeout)
+template <class Probe> bool NbWaitUntil(Probe probe, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -61,7 +60,7 @@ bool NbWaitUntil(Probe probe, std::chrono::milliseconds timeout)
             return true;
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        struct timespec pause = {0, 50 * 1000 * 1000};
+        struct timespec pause = { 0, 50 * 1000 * 1000 };
         nanosleep(&pause, nullptr);
     }
 }

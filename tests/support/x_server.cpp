@@ -21,8 +21,8 @@ NbPrivateXServer::NbPrivateXServer(int width, int height)
     std::ostringstream screen;
     screen << width << "x" << height << "x24";
     // Xvfb writes its display number to the descriptor once it accepts clients.
-    options.Args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen.str(),
-                    "-nolisten", "tcp", "-noreset"};
+    options.Args = { "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen.str(),
+        "-nolisten", "tcp", "-noreset" };
     Server = std::make_unique<NbChildProcess>(options);
     close(ready[1]);
     std::string number;
@@ -46,7 +46,10 @@ NbPrivateXServer::~NbPrivateXServer()
 namespace {
 class XConnection {
 public:
-    explicit XConnection(const std::string& name) : Dpy(XOpenDisplay(name.c_str())) {}
+    explicit XConnection(const std::string& name)
+        : Dpy(XOpenDisplay(name.c_str()))
+    {
+    }
     ~XConnection()
     {
         if (Dpy)
@@ -56,7 +59,8 @@ public:
 };
 } // namespace
 
-bool NbAddScreenModes(const std::string& display, int width, int height, const std::vector<int>& rates)
+bool NbAddScreenModes(
+    const std::string& display, int width, int height, const std::vector<int>& rates)
 {
     XConnection x(display);
     if (!x.Dpy)
@@ -71,7 +75,8 @@ bool NbAddScreenModes(const std::string& display, int width, int height, const s
     for (int rate : rates) {
         XRRModeInfo mode;
         std::memset(&mode, 0, sizeof mode);
-        std::string name = std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(rate);
+        std::string name
+            = std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(rate);
         mode.width = static_cast<unsigned>(width);
         mode.height = static_cast<unsigned>(height);
         mode.hTotal = static_cast<unsigned>(width + 200);
@@ -81,7 +86,8 @@ bool NbAddScreenModes(const std::string& display, int width, int height, const s
         mode.vSyncStart = mode.height + 1;
         mode.vSyncEnd = mode.height + 4;
         // The server derives the rate from the clock and the totals.
-        mode.dotClock = static_cast<unsigned long>(mode.hTotal) * mode.vTotal * static_cast<unsigned long>(rate);
+        mode.dotClock = static_cast<unsigned long>(mode.hTotal) * mode.vTotal
+            * static_cast<unsigned long>(rate);
         mode.name = name.data();
         mode.nameLength = static_cast<unsigned>(name.size());
         RRMode id = XRRCreateMode(x.Dpy, root, &mode);
@@ -134,15 +140,16 @@ bool NbRequestWindowClose(const std::string& display, unsigned long window)
 
 std::vector<unsigned long> NbFindWindows(const std::string& display, const std::string& name)
 {
-    return NbSearchWindows(display, {"--name", name});
+    return NbSearchWindows(display, { "--name", name });
 }
 
-std::vector<unsigned long> NbSearchWindows(const std::string& display, const std::vector<std::string>& args)
+std::vector<unsigned long> NbSearchWindows(
+    const std::string& display, const std::vector<std::string>& args)
 {
     NbChildOptions options;
-    options.Args = {"xdotool", "search"};
+    options.Args = { "xdotool", "search" };
     options.Args.insert(options.Args.end(), args.begin(), args.end());
-    options.Environment = {{"DISPLAY", display}};
+    options.Environment = { { "DISPLAY", display } };
     NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
     std::vector<unsigned long> windows;
     std::istringstream lines(result.Stdout);
@@ -155,9 +162,9 @@ std::vector<unsigned long> NbSearchWindows(const std::string& display, const std
 bool NbXdotool(const std::string& display, const std::vector<std::string>& args)
 {
     NbChildOptions options;
-    options.Args = {"xdotool"};
+    options.Args = { "xdotool" };
     options.Args.insert(options.Args.end(), args.begin(), args.end());
-    options.Environment = {{"DISPLAY", display}};
+    options.Environment = { { "DISPLAY", display } };
     NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
     return result.Finished && result.ExitCode == 0;
 }

@@ -26,7 +26,8 @@ private:
 };
 
 // Offers width x height at each rate on the server's output (Xvfb lists only its own size).
-bool NbAddScreenModes(const std::string& display, int width, int height, const std::vector<int>& rates);
+bool NbAddScreenModes(
+    const std::string& display, int width, int height, const std::vector<int>& rates);
 
 struct NbScreenMode {
     int Width = 0;
@@ -42,6 +43,7 @@ bool NbRequestWindowClose(const std::string& display, unsigned long window);
 // The windows xdotool finds by name (a regular expression) on the display.
 std::vector<unsigned long> NbFindWindows(const std::string& display, const std::string& name);
 // The windows `xdotool search` finds with these arguments ("--onlyvisible", "--class", ...).
-std::vector<unsigned long> NbSearchWindows(const std::string& display, const std::vector<std::string>& args);
+std::vector<unsigned long> NbSearchWindows(
+    const std::string& display, const std::vector<std::string>& args);
 // Runs xdotool with the arguments on the display; true when it succeeded.
 bool NbXdotool(const std::string& display, const std::vector<std::string>& args);

@@ -25,8 +25,6 @@ public:
 
     // "GameEngine.cnf" into the settings fields; always true.
     bool LoadEngineSettings();
-    // Does nothing; kept for the window set-up it once stood for.
-    bool InitFrame() { return true; }
 
     wxWindow* CanvasWindow() const override;
 

@@ -1,5 +1,12 @@
-// Fault code names.
+// Fault code names and the running-script-code mark.
 #include "app/fault.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<const char*> RunningScriptCode { nullptr };
+static_assert(std::atomic<const char*>::is_always_lock_free, "read from signal handlers");
+} // namespace
 
 const char* NbFaultName(int code)
 {
@@ -11,4 +18,19 @@ const char* NbFaultName(int code)
     case NbFaultAbnormalTermination: return "Abnormal termination";
     default: return "Unknown fault";
     }
+}
+
+NbRunningScriptCode::NbRunningScriptCode(const char* name) noexcept
+    : Outer(RunningScriptCode.exchange(name))
+{
+}
+
+NbRunningScriptCode::~NbRunningScriptCode()
+{
+    RunningScriptCode.store(Outer);
+}
+
+const char* NbRunningScriptCode::Current() noexcept
+{
+    return RunningScriptCode.load();
 }

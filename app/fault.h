@@ -22,3 +22,22 @@ public:
     const char* what() const noexcept override { return NbFaultName(Code); }
     int Code;
 };
+
+// What script code runs now, so that a real crash can name it in its fault text. The
+// script host marks each native and public it enters for the length of the call; nested
+// marks put the outer one back. The name must stay valid while it is marked (native names
+// are literals, public names live in the loaded script). Signal handlers read it, so it is
+// one lock-free pointer.
+class NbRunningScriptCode {
+public:
+    explicit NbRunningScriptCode(const char* name) noexcept;
+    ~NbRunningScriptCode();
+    NbRunningScriptCode(const NbRunningScriptCode&) = delete;
+    NbRunningScriptCode& operator=(const NbRunningScriptCode&) = delete;
+
+    // The innermost marked name; null when no script code runs.
+    static const char* Current() noexcept;
+
+private:
+    const char* Outer;
+};

@@ -25,6 +25,9 @@ function(nb_add_test)
     set(_labels headless)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(TARGET nb_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM nb_test_pch)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     NB_SOURCE_DIR="${PROJECT_SOURCE_DIR}" NB_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Listed when ctest runs, so a display test is listed under the same X server it runs on.

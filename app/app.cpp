@@ -1,0 +1,129 @@
+// Start-up and shut-down of the program.
+#include "app/app.h"
+
+#include <clocale>
+
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+
+#include "app/engine_settings.h"
+#include "app/gl_canvas.h"
+#include "app/latin1_text.h"
+#include "app/main_frame.h"
+#include "app/signal_policy.h"
+#include "app/single_instance.h"
+#include "platform/display/display_mode.h"
+
+NbApp::NbApp()
+{
+    // The one message function shows real boxes here. While one shows, its modal loop
+    // runs above the frame, which an orderly close must not pull away.
+    SetMessageHandler([this](const wxString& text, const wxString& caption, long style) {
+        ++MessageBoxesOpen;
+        const int answer = wxMessageBox(text, caption, style);
+        --MessageBoxesOpen;
+        return answer;
+    });
+}
+
+NbApp::~NbApp() = default;
+
+NbApp& GetApp()
+{
+    return *static_cast<NbApp*>(wxApp::GetInstance());
+}
+
+wxWindow* NbApp::CanvasWindow() const
+{
+    return Canvas;
+}
+
+void NbApp::SetStartupDefaults()
+{
+    StartX = 0;
+    StartY = 0;
+    AppVersion = 1.0f;
+    SizeX = 800;
+    SizeY = 600;
+    EditorMode = 0;
+    FullScreen = 0;
+    AssertToFile = 0;
+    CacheAnims = 0;
+    AppTitle = NbToLatin1(GetAppName());
+    Canvas = nullptr;
+    Frame = nullptr;
+    Suspended = 0;
+    Drawing = 0;
+    RenderMask = 0;
+    EntityMaskSwitch = 1;
+    TileMaskSwitch = 1;
+    FinalVersion = 0;
+}
+
+bool NbApp::OnInit()
+{
+    // Numbers are read and written in the C locale; GTK has just set the environment's.
+    std::setlocale(LC_NUMERIC, "C");
+
+    SetStartupDefaults();
+
+    // One instance per application name (the settings are not read yet).
+    InstanceChecker = NbClaimSingleInstance(NbFromLatin1(AppTitle));
+    if (!InstanceChecker)
+        return false;
+
+    Signals = std::make_unique<NbSignalPolicy>(
+        [this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
+
+    Config = NbOpenEngineSettingsFile();
+    wxConfigBase::Set(Config);
+    LoadEngineSettings();
+    NbLoadTraceScriptDebugSetting(*this, *Config);
+
+    // The data pack's index is read here, when PackFileName names one.
+    // The game's BeforeCreateWindow hook runs here.
+
+    CreateMainWindow(
+        nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
+
+    // The renderer's GL set-up on Canvas at SizeX x SizeY follows the window.
+    // The joystick, when usable, is captured to the canvas here.
+    // The game is initialised here ("InitGameEngine Error!" ends start-up with the window
+    // open), then the sound ("Sound Engine Error!" lets it go on without sound); the
+    // game then becomes the canvas's Input.
+    // The start level is loaded here under the busy cursor.
+
+    if (Frame)
+        Frame->SetCursor(wxCursor(wxCURSOR_BLANK));
+
+    // The level starts here, and the engine's one-shot 20 ms timer that enters the game loop.
+    return true;
+}
+
+int NbApp::OnExit()
+{
+    // The game's ShutdownGame hook runs first: renderer textures, sound, "Game.cnf".
+
+    // Whatever the window switched is put back, whatever the "FullScreen" setting says.
+    RestoreDisplayMode();
+
+    // The data pack's index and stream are freed here.
+
+    Signals.reset();
+    InstanceChecker.reset();
+    // The toolkit's own clean-up deletes the settings object; nothing was written to it, so
+    // "GameEngine.cnf" stays as it was.
+    return wxGLApp::OnExit();
+}
+
+void NbApp::OnFatalException()
+{
+    ShowMessage("Fatal Error!", "Message", wxOK | wxCENTRE);
+}
+
+bool NbApp::LoadEngineSettings()
+{
+    wxConfigBase::Set(Config);
+    return NbLoadEngineSettings(*this, *Config);
+}

@@ -1,0 +1,41 @@
+// The program's application object: the toolkit's GL application with the engine's
+// settings, data files and message function (NbAppCore) and its main window (NbAppShell).
+// It runs start-up and shut-down; everything else reaches it through GetApp.
+#pragma once
+
+#include <memory>
+
+#include <wx/glcanvas.h>
+
+#include "app/app_core.h"
+#include "app/app_shell.h"
+
+class NbSignalPolicy;
+class wxFileConfig;
+class wxSingleInstanceChecker;
+
+class NbApp : public wxGLApp, public NbAppCore, public NbAppShell {
+public:
+    NbApp();
+    ~NbApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnFatalException() override;
+
+    // "GameEngine.cnf" into the settings fields; always true.
+    bool LoadEngineSettings();
+
+    wxWindow* CanvasWindow() const override;
+
+    // The settings file object, also the toolkit's global configuration.
+    wxFileConfig* Config = nullptr;
+
+private:
+    void SetStartupDefaults();
+
+    std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
+    std::unique_ptr<NbSignalPolicy> Signals;
+};
+
+NbApp& GetApp();

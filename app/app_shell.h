@@ -1,0 +1,63 @@
+// The window side of the application object: the main frame and its GL canvas, the
+// display mode they switched, the render tick, and the orderly close. NbApp is one; a test
+// builds one on the stack beside its application core.
+#pragma once
+
+#include <memory>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class NbCanvasInput;
+class NbDisplayModeSwitcher;
+class NbGLCanvas;
+class NbMainFrame;
+class wxTimer;
+class wxWindow;
+
+class NbAppShell {
+public:
+    NbAppShell();
+    virtual ~NbAppShell();
+    NbAppShell(const NbAppShell&) = delete;
+    NbAppShell& operator=(const NbAppShell&) = delete;
+
+    // Set when the window is created; each goes back to null when its window is destroyed.
+    NbMainFrame* Frame = nullptr;
+    NbGLCanvas* Canvas = nullptr;
+    // Where the canvas hands its input and who draws a frame: the game, once there is one.
+    NbCanvasInput* Input = nullptr;
+    // The display-mode layer; the program's own unless a test put one here first.
+    std::unique_ptr<NbDisplayModeSwitcher> DisplayModes;
+    // Message boxes showing now (their modal loops run above the frame on the stack).
+    int MessageBoxesOpen = 0;
+
+    // The frame (borderless, blank cursor) with its canvas, the full-screen switch, shown.
+    // The parent is not used: the frame is always top-level.
+    NbGLCanvas* CreateMainWindow(wxWindow* parent, wxWindowID id, const wxString& title,
+        const wxPoint& position, const wxSize& size);
+    // The same with the engine settings' position, size and title.
+    NbGLCanvas* CreateMainWindowFromSettings();
+    // The frame goes (at the toolkit's next idle time), the canvas with it.
+    void DestroyMainWindow();
+    void DestroyCanvasAndFrame();
+
+    // Draws one frame unless drawing is suspended or a frame is being drawn; always true.
+    bool RenderTick();
+    // While no level runs the picture is redrawn after each burst of window events.
+    void IdleRedraw();
+
+    // What a termination request does: the same close as the user's, once no modal loop
+    // runs above the frame (an engine dialog is cancelled first).
+    void RequestOrderlyClose();
+    // Puts back whatever display mode the window switched to.
+    void RestoreDisplayMode();
+
+private:
+    void DrawFrame();
+    std::unique_ptr<wxTimer> CloseRetry;
+};
+
+// The one shell: the NbApp of the program, or the one a test built.
+NbAppShell& GetAppShell();
+bool HasAppShell();

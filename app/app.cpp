@@ -11,6 +11,7 @@
 #include "app/gl_canvas.h"
 #include "app/latin1_text.h"
 #include "app/main_frame.h"
+#include "app/renderer.h"
 #include "app/signal_policy.h"
 #include "app/single_instance.h"
 #include "platform/display/display_mode.h"
@@ -81,17 +82,22 @@ bool NbApp::OnInit()
     LoadEngineSettings();
     NbLoadTraceScriptDebugSetting(*this, *Config);
 
-    // The data pack's index is read here, when PackFileName names one.
+    // The data pack's index, when PackFileName names one; a damaged pack is reported and
+    // every file is then read loose.
+    ReadPackIndex();
     // The game's BeforeCreateWindow hook runs here.
 
     CreateMainWindow(
         nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
 
-    // The renderer's GL set-up on Canvas at SizeX x SizeY follows the window.
+    // GL set-up needs the frame shown and realised, which CreateMainWindow has done.
+    if (Canvas)
+        GetRenderer().InitGL(Canvas, SizeX, SizeY);
     // The joystick, when usable, is captured to the canvas here.
     // The game is initialised here ("InitGameEngine Error!" ends start-up with the window
-    // open), then the sound ("Sound Engine Error!" lets it go on without sound); the
-    // game then becomes the canvas's Input.
+    // open); the game then becomes the canvas's Input.
+    if (!InitSoundEngine())
+        ShowMessage("Sound Engine Error!", "Message", wxOK | wxCENTRE);
     // The start level is loaded here under the busy cursor.
 
     if (Frame)
@@ -103,12 +109,12 @@ bool NbApp::OnInit()
 
 int NbApp::OnExit()
 {
-    // The game's ShutdownGame hook runs first: renderer textures, sound, "Game.cnf".
+    ShutdownGame();
 
     // Whatever the window switched is put back, whatever the "FullScreen" setting says.
     RestoreDisplayMode();
 
-    // The data pack's index and stream are freed here.
+    ClosePack();
 
     Signals.reset();
     InstanceChecker.reset();
@@ -120,6 +126,18 @@ int NbApp::OnExit()
 void NbApp::OnFatalException()
 {
     ShowMessage("Fatal Error!", "Message", wxOK | wxCENTRE);
+}
+
+bool NbApp::InitSoundEngine()
+{
+    return SoundEngine.Init();
+}
+
+void NbApp::ShutdownGame()
+{
+    // "Game.cnf" is written here once the game exists.
+    GetRenderer().ReleaseAll();
+    SoundEngine.Shutdown();
 }
 
 bool NbApp::LoadEngineSettings()

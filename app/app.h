@@ -26,6 +26,10 @@ public:
     // "GameEngine.cnf" into the settings fields; always true.
     bool LoadEngineSettings();
 
+    // Game hooks of start-up and shut-down.
+    bool InitSoundEngine();
+    void ShutdownGame();
+
     wxWindow* CanvasWindow() const override;
 
     // The settings file object, also the toolkit's global configuration.

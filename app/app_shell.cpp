@@ -1,6 +1,7 @@
 // The window side of the application object.
 #include "app/app_shell.h"
 
+
 #include <cassert>
 
 #include <wx/app.h>
@@ -12,6 +13,7 @@
 #include "app/gl_canvas.h"
 #include "app/latin1_text.h"
 #include "app/main_frame.h"
+#include "app/renderer.h"
 #include "platform/display/display_mode.h"
 
 namespace {
@@ -120,10 +122,13 @@ void NbAppShell::DrawFrame()
 {
     NbAppCore& app = GetAppCore();
     app.Drawing = 1;
-    // The renderer's Clear goes first (the colour buffer too only in editor mode), its
-    // Present last; the game's picture goes between.
+    // In play every pixel is drawn each frame, so only the depth buffer is cleared; the
+    // editor shows the background colour between entities.
+    NbRenderer& renderer = GetRenderer();
+    renderer.Clear(app.EditorMode != 0);
     if (Input)
         Input->RenderFrame();
+    renderer.Present();
     app.Drawing = 0;
 }
 

@@ -7,35 +7,46 @@
 #include "app/canvas_input.h"
 #include "app/key_codes.h"
 #include "app/main_frame.h"
+#include "app/renderer.h"
 
-wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas) EVT_CLOSE(NbGLCanvas::OnClose) EVT_SIZE(
-    NbGLCanvas::OnSize) EVT_MOTION(NbGLCanvas::OnMouseMove) EVT_LEFT_DOWN(NbGLCanvas::OnLeftDown)
-    EVT_LEFT_UP(NbGLCanvas::OnLeftUp) EVT_LEFT_DCLICK(NbGLCanvas::OnSkipMouse) EVT_MIDDLE_DOWN(
-        NbGLCanvas::OnMiddleDown) EVT_MIDDLE_UP(NbGLCanvas::OnMiddleUp)
-        EVT_MIDDLE_DCLICK(NbGLCanvas::OnSkipMouse) EVT_RIGHT_DOWN(NbGLCanvas::OnSkipMouse)
-            EVT_RIGHT_UP(NbGLCanvas::OnSkipMouse) EVT_RIGHT_DCLICK(NbGLCanvas::OnSkipMouse)
-                EVT_ENTER_WINDOW(NbGLCanvas::OnSkipMouse) EVT_LEAVE_WINDOW(NbGLCanvas::OnSkipMouse)
-                    EVT_MOUSEWHEEL(NbGLCanvas::OnMouseWheel) EVT_KEY_DOWN(NbGLCanvas::OnKeyDown)
-                        EVT_KEY_UP(NbGLCanvas::OnKeyUp) EVT_CHAR(NbGLCanvas::OnSkipKey)
-                            EVT_WINDOW_DESTROY(NbGLCanvas::OnDestroy) EVT_PAINT(NbGLCanvas::OnPaint)
-                                EVT_JOY_BUTTON_DOWN(NbGLCanvas::OnJoyButtonDown)
-                                    EVT_ERASE_BACKGROUND(NbGLCanvas::OnEraseBackground)
-                                        wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas)
+    EVT_CLOSE(NbGLCanvas::OnClose)
+    EVT_SIZE(NbGLCanvas::OnSize)
+    EVT_MOTION(NbGLCanvas::OnMouseMove)
+    EVT_LEFT_DOWN(NbGLCanvas::OnLeftDown)
+    EVT_LEFT_UP(NbGLCanvas::OnLeftUp)
+    EVT_LEFT_DCLICK(NbGLCanvas::OnSkipMouse)
+    EVT_MIDDLE_DOWN(NbGLCanvas::OnMiddleDown)
+    EVT_MIDDLE_UP(NbGLCanvas::OnMiddleUp)
+    EVT_MIDDLE_DCLICK(NbGLCanvas::OnSkipMouse)
+    EVT_RIGHT_DOWN(NbGLCanvas::OnSkipMouse)
+    EVT_RIGHT_UP(NbGLCanvas::OnSkipMouse)
+    EVT_RIGHT_DCLICK(NbGLCanvas::OnSkipMouse)
+    EVT_ENTER_WINDOW(NbGLCanvas::OnSkipMouse)
+    EVT_LEAVE_WINDOW(NbGLCanvas::OnSkipMouse)
+    EVT_MOUSEWHEEL(NbGLCanvas::OnMouseWheel)
+    EVT_KEY_DOWN(NbGLCanvas::OnKeyDown)
+    EVT_KEY_UP(NbGLCanvas::OnKeyUp)
+    EVT_CHAR(NbGLCanvas::OnSkipKey)
+    EVT_WINDOW_DESTROY(NbGLCanvas::OnDestroy)
+    EVT_PAINT(NbGLCanvas::OnPaint)
+    EVT_JOY_BUTTON_DOWN(NbGLCanvas::OnJoyButtonDown)
+    EVT_ERASE_BACKGROUND(NbGLCanvas::OnEraseBackground)
+wxEND_EVENT_TABLE()
 
-                                            namespace
+namespace {
+NbCanvasInput* GameInput()
 {
-    NbCanvasInput* GameInput()
-    {
-        return HasAppShell() ? GetAppShell().Input : nullptr;
-    }
+    return HasAppShell() ? GetAppShell().Input : nullptr;
+}
 
-    NbKeyPress KeyPressOf(const wxKeyEvent& event)
-    {
-        return { NbGameKeyCode(event.GetKeyCode()), event.ShiftDown(), event.ControlDown(),
-            event.AltDown() };
-    }
+NbKeyPress KeyPressOf(const wxKeyEvent& event)
+{
+    return { NbGameKeyCode(event.GetKeyCode()), event.ShiftDown(), event.ControlDown(),
+        event.AltDown() };
+}
 
-    constexpr int GameKeyF9 = 350;
+constexpr int GameKeyF9 = 350;
 } // namespace
 
 wxGLAttributes NbGLCanvas::PixelFormat()
@@ -77,7 +88,8 @@ void NbGLCanvas::OnClose(wxCloseEvent& event)
 
 void NbGLCanvas::OnSize(wxSizeEvent& event)
 {
-    // The renderer's viewport follows the new size here.
+    const wxSize size = event.GetSize();
+    GetRenderer().SetViewport(size.GetWidth(), size.GetHeight());
     if (NbCanvasInput* input = GameInput())
         input->SetRedraw();
     event.Skip();

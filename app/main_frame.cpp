@@ -10,18 +10,20 @@
 #include "app/latin1_text.h"
 #include "editor/engine_settings_dlg.h"
 
-wxBEGIN_EVENT_TABLE(NbMainFrame, wxFrame) EVT_CLOSE(NbMainFrame::OnClose)
+wxBEGIN_EVENT_TABLE(NbMainFrame, wxFrame)
+    EVT_CLOSE(NbMainFrame::OnClose)
     EVT_WINDOW_DESTROY(NbMainFrame::OnDestroy)
-        EVT_MENU(NbMainFrame::IdEngineSettings, NbMainFrame::OnEngineSettings)
-            EVT_MENU(NbMainFrame::IdSaveGame, NbMainFrame::OnSaveGame) EVT_IDLE(NbMainFrame::OnIdle)
-                EVT_KEY_DOWN(NbMainFrame::OnKeyDown) wxEND_EVENT_TABLE()
+    EVT_MENU(NbMainFrame::IdEngineSettings, NbMainFrame::OnEngineSettings)
+    EVT_MENU(NbMainFrame::IdSaveGame, NbMainFrame::OnSaveGame)
+    EVT_IDLE(NbMainFrame::OnIdle)
+    EVT_KEY_DOWN(NbMainFrame::OnKeyDown)
+wxEND_EVENT_TABLE()
 
-                    namespace
+namespace {
+NbCanvasInput* GameInput()
 {
-    NbCanvasInput* GameInput()
-    {
-        return HasAppShell() ? GetAppShell().Input : nullptr;
-    }
+    return HasAppShell() ? GetAppShell().Input : nullptr;
+}
 } // namespace
 
 NbMainFrame::NbMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,

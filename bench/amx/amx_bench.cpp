@@ -16,7 +16,7 @@ void RunScript(benchmark::State& state, const char* name)
 {
     const std::string path = std::string(NB_AMX_BENCH_SCRIPT_DIR) + "/" + name + ".amx";
     std::ifstream file(path, std::ios::binary);
-    const std::vector<char> image {std::istreambuf_iterator<char>(file), {}};
+    const std::vector<char> image { std::istreambuf_iterator<char>(file), {} };
     AMX amx;
     if (amx_Init(&amx, image.data(), image.size()) != AMX_ERR_NONE) {
         state.SkipWithError(("cannot load " + path).c_str());
@@ -39,15 +39,24 @@ void RunScript(benchmark::State& state, const char* name)
         amx_Exec(&amx, &result, -1, 0);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["insn/s"] = benchmark::Counter(
-        static_cast<double>(steps) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["insn/s"]
+        = benchmark::Counter(static_cast<double>(steps) * static_cast<double>(state.iterations()),
+            benchmark::Counter::kIsRate);
     state.counters["insn/run"] = static_cast<double>(steps);
 }
 
-void BM_LoopArray(benchmark::State& state) { RunScript(state, "loop_array"); }
-void BM_Recursion(benchmark::State& state) { RunScript(state, "recursion"); }
-void BM_StringsArrays(benchmark::State& state) { RunScript(state, "strings_arrays"); }
+void BM_LoopArray(benchmark::State& state)
+{
+    RunScript(state, "loop_array");
+}
+void BM_Recursion(benchmark::State& state)
+{
+    RunScript(state, "recursion");
+}
+void BM_StringsArrays(benchmark::State& state)
+{
+    RunScript(state, "strings_arrays");
+}
 
 BENCHMARK(BM_LoopArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recursion)->Unit(benchmark::kMicrosecond);

@@ -93,7 +93,10 @@ cell Setarg(AMX* amx, const cell* params)
     return 1;
 }
 
-cell Heapspace(AMX* amx, const cell*) { return amx->stk - amx->hea; }
+cell Heapspace(AMX* amx, const cell*)
+{
+    return amx->stk - amx->hea;
+}
 
 cell Funcidx(AMX* amx, const cell* params)
 {
@@ -180,9 +183,15 @@ cell Random(AMX*, const cell* params)
     return static_cast<cell>(int64_t(value) % max);
 }
 
-cell Min(AMX*, const cell* params) { return params[1] < params[2] ? params[1] : params[2]; }
+cell Min(AMX*, const cell* params)
+{
+    return params[1] < params[2] ? params[1] : params[2];
+}
 
-cell Max(AMX*, const cell* params) { return params[1] > params[2] ? params[1] : params[2]; }
+cell Max(AMX*, const cell* params)
+{
+    return params[1] > params[2] ? params[1] : params[2];
+}
 
 cell Clamp(AMX* amx, const cell* params)
 {
@@ -197,20 +206,20 @@ cell Clamp(AMX* amx, const cell* params)
 } // namespace
 
 const AMX_NATIVE_INFO amx_CoreNatives[] = {
-    {"numargs", Numargs},
-    {"getarg", Getarg},
-    {"setarg", Setarg},
-    {"heapspace", Heapspace},
-    {"funcidx", Funcidx},
-    {"strlen", Strlen},
-    {"strpack", Strpack},
-    {"strunpack", Strunpack},
-    {"swapchars", Swapchars},
-    {"tolower", Tolower},
-    {"toupper", Toupper},
-    {"random", Random},
-    {"min", Min},
-    {"max", Max},
-    {"clamp", Clamp},
-    {nullptr, nullptr},
+    { "numargs", Numargs },
+    { "getarg", Getarg },
+    { "setarg", Setarg },
+    { "heapspace", Heapspace },
+    { "funcidx", Funcidx },
+    { "strlen", Strlen },
+    { "strpack", Strpack },
+    { "strunpack", Strunpack },
+    { "swapchars", Swapchars },
+    { "tolower", Tolower },
+    { "toupper", Toupper },
+    { "random", Random },
+    { "min", Min },
+    { "max", Max },
+    { "clamp", Clamp },
+    { nullptr, nullptr },
 };

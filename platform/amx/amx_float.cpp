@@ -8,9 +8,18 @@
 
 namespace {
 
-float AsFloat(cell value) { return std::bit_cast<float>(value); }
-cell FromFloat(float value) { return std::bit_cast<cell>(value); }
-cell FromDouble(double value) { return FromFloat(static_cast<float>(value)); }
+float AsFloat(cell value)
+{
+    return std::bit_cast<float>(value);
+}
+cell FromFloat(float value)
+{
+    return std::bit_cast<cell>(value);
+}
+cell FromDouble(double value)
+{
+    return FromFloat(static_cast<float>(value));
+}
 
 enum RoundMethod { kRound = 0, kFloor = 1, kCeil = 2, kToZero = 3 };
 enum AngleMode { kRadian = 0, kDegrees = 1, kGrades = 2 };
@@ -28,7 +37,10 @@ double ToRadians(cell value, cell mode)
     }
 }
 
-cell Float(AMX*, const cell* params) { return FromFloat(static_cast<float>(params[1])); }
+cell Float(AMX*, const cell* params)
+{
+    return FromFloat(static_cast<float>(params[1]));
+}
 
 // The decimal number at the start of the string, in the C library's syntax but always
 // with "." as the decimal point; 0.0 when there is none.
@@ -142,32 +154,44 @@ cell Floatlog(AMX* amx, const cell* params)
     return FromDouble(std::log(value) / std::log(base));
 }
 
-cell Floatsin(AMX*, const cell* params) { return FromDouble(std::sin(ToRadians(params[1], params[2]))); }
+cell Floatsin(AMX*, const cell* params)
+{
+    return FromDouble(std::sin(ToRadians(params[1], params[2])));
+}
 
-cell Floatcos(AMX*, const cell* params) { return FromDouble(std::cos(ToRadians(params[1], params[2]))); }
+cell Floatcos(AMX*, const cell* params)
+{
+    return FromDouble(std::cos(ToRadians(params[1], params[2])));
+}
 
-cell Floattan(AMX*, const cell* params) { return FromDouble(std::tan(ToRadians(params[1], params[2]))); }
+cell Floattan(AMX*, const cell* params)
+{
+    return FromDouble(std::tan(ToRadians(params[1], params[2])));
+}
 
-cell Floatabs(AMX*, const cell* params) { return FromFloat(std::fabs(AsFloat(params[1]))); }
+cell Floatabs(AMX*, const cell* params)
+{
+    return FromFloat(std::fabs(AsFloat(params[1])));
+}
 
 } // namespace
 
 const AMX_NATIVE_INFO amx_FloatNatives[] = {
-    {"float", Float},
-    {"floatstr", Floatstr},
-    {"floatmul", Floatmul},
-    {"floatdiv", Floatdiv},
-    {"floatadd", Floatadd},
-    {"floatsub", Floatsub},
-    {"floatfract", Floatfract},
-    {"floatround", Floatround},
-    {"floatcmp", Floatcmp},
-    {"floatsqroot", Floatsqroot},
-    {"floatpower", Floatpower},
-    {"floatlog", Floatlog},
-    {"floatsin", Floatsin},
-    {"floatcos", Floatcos},
-    {"floattan", Floattan},
-    {"floatabs", Floatabs},
-    {nullptr, nullptr},
+    { "float", Float },
+    { "floatstr", Floatstr },
+    { "floatmul", Floatmul },
+    { "floatdiv", Floatdiv },
+    { "floatadd", Floatadd },
+    { "floatsub", Floatsub },
+    { "floatfract", Floatfract },
+    { "floatround", Floatround },
+    { "floatcmp", Floatcmp },
+    { "floatsqroot", Floatsqroot },
+    { "floatpower", Floatpower },
+    { "floatlog", Floatlog },
+    { "floatsin", Floatsin },
+    { "floatcos", Floatcos },
+    { "floattan", Floattan },
+    { "floatabs", Floatabs },
+    { nullptr, nullptr },
 };

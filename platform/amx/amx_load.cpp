@@ -20,7 +20,10 @@ constexpr int kRecordWithNameTable = 8;
 constexpr int kRecordWithInlineName = 24;
 constexpr int kInlineNameBytes = 20;
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 int32_t ReadI32(const uint8_t* p)
 {
@@ -41,7 +44,11 @@ struct Header {
 
 class Loader {
 public:
-    Loader(const uint8_t* image, size_t bytes) : Image(image), Bytes(bytes) {}
+    Loader(const uint8_t* image, size_t bytes)
+        : Image(image)
+        , Bytes(bytes)
+    {
+    }
 
     int Load(NbAmxProgram& program);
 
@@ -101,8 +108,8 @@ int Loader::ReadHeader()
     if (H.stp <= 0)
         return AMX_ERR_FORMAT;
 
-    const int32_t order[] = {header_bytes, H.publics, H.natives, H.libraries, H.pubvars,
-        H.tags, H.nametable, H.cod, H.dat, H.hea, H.stp};
+    const int32_t order[] = { header_bytes, H.publics, H.natives, H.libraries, H.pubvars, H.tags,
+        H.nametable, H.cod, H.dat, H.hea, H.stp };
     if (!std::is_sorted(std::begin(order), std::end(order)))
         return AMX_ERR_FORMAT;
     if ((H.cod | H.dat | H.hea | H.stp) & 3)
@@ -128,9 +135,9 @@ int Loader::ReadHeader()
         if (ReadU16(Image + H.nametable) > AMX_NAME_MAX)
             return AMX_ERR_FORMAT;
     }
-    const std::pair<int32_t, int32_t> tables[] = {{H.publics, H.natives},
-        {H.natives, H.libraries}, {H.libraries, H.pubvars}, {H.pubvars, H.tags},
-        {H.tags, TagsEnd}};
+    const std::pair<int32_t, int32_t> tables[]
+        = { { H.publics, H.natives }, { H.natives, H.libraries }, { H.libraries, H.pubvars },
+              { H.pubvars, H.tags }, { H.tags, TagsEnd } };
     for (auto [begin, end] : tables) {
         if ((end - begin) % H.defsize != 0)
             return AMX_ERR_FORMAT;
@@ -166,7 +173,7 @@ int Loader::ReadName(int32_t record, std::string& name) const
 int Loader::ReadTable(int32_t begin, int32_t end, std::vector<NbAmxNamedValue>& records) const
 {
     for (int32_t record = begin; record < end; record += H.defsize) {
-        NbAmxNamedValue value {std::string(), ReadI32(Image + record)};
+        NbAmxNamedValue value { std::string(), ReadI32(Image + record) };
         if (int error = ReadName(record, value.name))
             return error;
         records.push_back(std::move(value));
@@ -325,9 +332,8 @@ void Loader::DecodeSlots(NbAmxProgram& program) const
     const std::vector<cell>& code = program.code;
     program.slots.assign(code.size() + 1, 0);
     NbAmxSlot* slots = program.slots.data();
-    const auto target = [&](cell address) {
-        return reinterpret_cast<NbAmxSlot>(slots + ucell(address) / 4);
-    };
+    const auto target
+        = [&](cell address) { return reinterpret_cast<NbAmxSlot>(slots + ucell(address) / 4); };
     for (size_t i = 0; i < code.size(); ++i)
         slots[i] = static_cast<NbAmxSlot>(static_cast<intptr_t>(code[i]));
     for (size_t i = 0; i < code.size(); ++i) {
@@ -364,13 +370,13 @@ int Loader::Load(NbAmxProgram& program)
     if (int error = ReadTable(H.publics, H.natives, records))
         return error;
     for (NbAmxNamedValue& record : records)
-        program.publics.push_back({std::move(record.name), record.value});
+        program.publics.push_back({ std::move(record.name), record.value });
     records.clear();
     if (int error = ReadTable(H.natives, H.libraries, records))
         return error;
     // The address field of a native is meaningless in a file: every native starts unbound.
     for (NbAmxNamedValue& record : records)
-        program.natives.push_back({std::move(record.name), nullptr});
+        program.natives.push_back({ std::move(record.name), nullptr });
     program.unbound = static_cast<int>(program.natives.size());
     records.clear();
     if (int error = ReadTable(H.libraries, H.pubvars, records))
@@ -458,7 +464,10 @@ void BrowseDebugInformation(AMX* amx, const NbAmxProgram& program)
 
 } // namespace
 
-void NbAmxProgramDeleter::operator()(NbAmxProgram* program) const { delete program; }
+void NbAmxProgramDeleter::operator()(NbAmxProgram* program) const
+{
+    delete program;
+}
 
 int amx_Init(AMX* amx, const void* image, size_t image_bytes)
 {

@@ -17,6 +17,7 @@ enum class NbAmxOperand : uint8_t {
 };
 
 // X(enum name, mnemonic, operand cells (-1 = variable), operand kind, meaning)
+// clang-format off
 #define NB_AMX_OPCODES(X)                                                                  \
     X(NONE, "none", 0, None, "invalid")                                                    \
     X(LOAD_PRI, "load.pri", 1, Data, "PRI = [a]")                                          \
@@ -155,12 +156,13 @@ enum class NbAmxOperand : uint8_t {
     X(NOP, "nop", 0, None, "nothing")                                                      \
     X(SYSREQ_D, "sysreq.d", 1, Const, "host address call: never valid in a file")         \
     X(SYMTAG, "symtag", 1, Const, "debug: tag of the last symbol")
+// clang-format on
 
 enum NbAmxOpcode : uint8_t {
 #define NB_AMX_ENUM(name, mnemonic, count, kind, meaning) NB_OP_##name,
     NB_AMX_OPCODES(NB_AMX_ENUM)
 #undef NB_AMX_ENUM
-    NB_OP_COUNT,
+        NB_OP_COUNT,
 };
 
 static_assert(NB_OP_COUNT == 137, "the file format numbers opcodes 0 to 136");
@@ -172,7 +174,7 @@ struct NbAmxOpcodeInfo {
 };
 
 inline constexpr NbAmxOpcodeInfo kNbAmxOpcodes[NB_OP_COUNT] = {
-#define NB_AMX_INFO(name, mnemonic, count, kind, meaning) {mnemonic, count, NbAmxOperand::kind},
+#define NB_AMX_INFO(name, mnemonic, count, kind, meaning) { mnemonic, count, NbAmxOperand::kind },
     NB_AMX_OPCODES(NB_AMX_INFO)
 #undef NB_AMX_INFO
 };

@@ -29,10 +29,13 @@ std::vector<uint8_t> ReadCompiledScript(const std::string& name)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("missing compiled script " + path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
-TestAssembler::TestAssembler() { Op(NB_OP_HALT, {0}); }
+TestAssembler::TestAssembler()
+{
+    Op(NB_OP_HALT, { 0 });
+}
 
 TestAssembler& TestAssembler::Op(int opcode, std::initializer_list<AsmOperand> operands)
 {
@@ -103,15 +106,15 @@ std::vector<uint8_t> TestImage::Build() const
     };
     std::vector<std::vector<Record>> tables(5);
     for (const auto& [name, address] : publics)
-        tables[0].push_back({name, address});
+        tables[0].push_back({ name, address });
     for (const std::string& name : natives)
-        tables[1].push_back({name, 0});
+        tables[1].push_back({ name, 0 });
     for (const std::string& name : libraries)
-        tables[2].push_back({name, 0});
+        tables[2].push_back({ name, 0 });
     for (const auto& [name, address] : pubvars)
-        tables[3].push_back({name, address});
+        tables[3].push_back({ name, address });
     for (const auto& [name, id] : tags)
-        tables[4].push_back({name, id});
+        tables[4].push_back({ name, id });
 
     int32_t offsets[6];
     offsets[0] = header;
@@ -122,7 +125,7 @@ std::vector<uint8_t> TestImage::Build() const
     std::vector<uint8_t> names;
     std::vector<uint8_t> records;
     if (!inline_names) {
-        names = {31, 0};
+        names = { 31, 0 };
     }
     for (const auto& table : tables) {
         for (const Record& r : table) {
@@ -155,8 +158,8 @@ std::vector<uint8_t> TestImage::Build() const
     bytes.push_back(static_cast<uint8_t>(stored_flags >> 8));
     bytes.push_back(static_cast<uint8_t>(record));
     bytes.push_back(0);
-    for (int32_t value : {cod, dat, hea, stp, main, offsets[0], offsets[1], offsets[2],
-             offsets[3], offsets[4]})
+    for (int32_t value :
+        { cod, dat, hea, stp, main, offsets[0], offsets[1], offsets[2], offsets[3], offsets[4] })
         Put32(bytes, value);
     if (!inline_names)
         Put32(bytes, nametable);

@@ -46,8 +46,14 @@ std::vector<uint8_t> ReadCompiledScript(const std::string& name);
 
 // An operand of the assembler: a number, or the code address of a label.
 struct AsmOperand {
-    AsmOperand(cell value) : Value(value) {}
-    AsmOperand(const char* label) : Label(label) {}
+    AsmOperand(cell value)
+        : Value(value)
+    {
+    }
+    AsmOperand(const char* label)
+        : Label(label)
+    {
+    }
     cell Value = 0;
     std::string Label;
 };
@@ -80,7 +86,7 @@ struct TestImage {
     std::vector<std::string> natives;
     std::vector<std::string> libraries;
     std::vector<std::pair<std::string, cell>> pubvars; // name, data address
-    std::vector<std::pair<std::string, cell>> tags = {{"Float", 0x40000002}};
+    std::vector<std::pair<std::string, cell>> tags = { { "Float", 0x40000002 } };
     cell main = -1;
     int stack_cells = 256;
     uint16_t flags = AMX_FLAG_NOCHECKS;
@@ -115,7 +121,12 @@ struct LoadedMachine {
 // Registers of the machine between runs; compared before and after a call.
 struct RegisterSnapshot {
     explicit RegisterSnapshot(const AMX& amx)
-        : Stk(amx.stk), Hea(amx.hea), Frm(amx.frm), Pri(amx.pri), Alt(amx.alt), Cip(amx.cip)
+        : Stk(amx.stk)
+        , Hea(amx.hea)
+        , Frm(amx.frm)
+        , Pri(amx.pri)
+        , Alt(amx.alt)
+        , Cip(amx.cip)
     {
     }
     bool operator==(const RegisterSnapshot&) const = default;

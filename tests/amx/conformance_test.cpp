@@ -33,7 +33,7 @@ bool Halted(int error)
     return error == AMX_ERR_NONE || error == AMX_ERR_EXIT || error == AMX_ERR_SLEEP;
 }
 
-class ConformanceTest : public testing::TestWithParam<RunCase> {};
+class ConformanceTest : public testing::TestWithParam<RunCase> { };
 
 TEST_P(ConformanceTest, RunAnswersCodeAndResult)
 {
@@ -45,8 +45,8 @@ TEST_P(ConformanceTest, RunAnswersCodeAndResult)
     machine.Result = kUntouched;
     std::vector<cell> args = c.args;
     const int index = *c.function ? machine.PublicIndex(c.function) : -1;
-    EXPECT_EQ(amx_Execv(&machine.Amx, &machine.Result, index, static_cast<int>(args.size()),
-                  args.data()),
+    EXPECT_EQ(
+        amx_Execv(&machine.Amx, &machine.Result, index, static_cast<int>(args.size()), args.data()),
         c.error);
     EXPECT_EQ(machine.Result, Halted(c.error) ? c.result : kUntouched);
     // However the run ended, the machine is back where it started.
@@ -56,132 +56,132 @@ TEST_P(ConformanceTest, RunAnswersCodeAndResult)
 const cell kNaN = FloatBits(std::nanf(""));
 
 const RunCase kCases[] = {
-    {"minimal", "", {}, 0, 42},
+    { "minimal", "", {}, 0, 42 },
     // Floored division and remainder; the divisor's sign wins.
-    {"arith", "divq", {7, 2}, 0, 3},
-    {"arith", "divq", {-7, 2}, 0, -4},
-    {"arith", "divq", {7, -2}, 0, -4},
-    {"arith", "divq", {-7, -2}, 0, 3},
-    {"arith", "divr", {7, 2}, 0, 1},
-    {"arith", "divr", {-7, 2}, 0, 1},
-    {"arith", "divr", {7, -2}, 0, -1},
-    {"arith", "divr", {-7, -2}, 0, -1},
-    {"arith", "divq", {-2147483647, -1}, 0, 2147483647},
-    {"arith", "divq", {INT_MIN, -1}, 0, INT_MIN},
-    {"arith", "divr", {INT_MIN, -1}, 0, 0},
-    {"arith", "divq", {5, 0}, AMX_ERR_DIVIDE, 0},
-    {"arith", "divr", {5, 0}, AMX_ERR_DIVIDE, 0},
-    {"arith", "shifts", {-100}, 0, 14150},
-    {"arith", "shifts", {100}, 0, 850},
-    {"arith", "compare", {1, 2}, 0, 100011},
-    {"arith", "compare", {2, 2}, 0, 11010},
-    {"arith", "compare", {-1, 1}, 0, 100011},
-    {"arith", "compare", {3, 2}, 0, 101100},
-    {"arith", "bits", {12, 10}, 0, 243061420},
-    {"arith", "bits", {0, 5}, 0, 255050500},
-    {"arith", "bits", {7, 0}, 0, 248070708},
-    {"arith", "wrap", {65536, 65536}, 0, 0},
-    {"arith", "wrap", {2147483647, 2}, 0, 2147483643},
-    {"arith", "wrap", {123456, 7890}, 0, 974183406},
-    {"arith", "incdec", {10}, 0, 14},
-    {"arith", "incdec", {2147483647}, 0, -2147483645},
+    { "arith", "divq", { 7, 2 }, 0, 3 },
+    { "arith", "divq", { -7, 2 }, 0, -4 },
+    { "arith", "divq", { 7, -2 }, 0, -4 },
+    { "arith", "divq", { -7, -2 }, 0, 3 },
+    { "arith", "divr", { 7, 2 }, 0, 1 },
+    { "arith", "divr", { -7, 2 }, 0, 1 },
+    { "arith", "divr", { 7, -2 }, 0, -1 },
+    { "arith", "divr", { -7, -2 }, 0, -1 },
+    { "arith", "divq", { -2147483647, -1 }, 0, 2147483647 },
+    { "arith", "divq", { INT_MIN, -1 }, 0, INT_MIN },
+    { "arith", "divr", { INT_MIN, -1 }, 0, 0 },
+    { "arith", "divq", { 5, 0 }, AMX_ERR_DIVIDE, 0 },
+    { "arith", "divr", { 5, 0 }, AMX_ERR_DIVIDE, 0 },
+    { "arith", "shifts", { -100 }, 0, 14150 },
+    { "arith", "shifts", { 100 }, 0, 850 },
+    { "arith", "compare", { 1, 2 }, 0, 100011 },
+    { "arith", "compare", { 2, 2 }, 0, 11010 },
+    { "arith", "compare", { -1, 1 }, 0, 100011 },
+    { "arith", "compare", { 3, 2 }, 0, 101100 },
+    { "arith", "bits", { 12, 10 }, 0, 243061420 },
+    { "arith", "bits", { 0, 5 }, 0, 255050500 },
+    { "arith", "bits", { 7, 0 }, 0, 248070708 },
+    { "arith", "wrap", { 65536, 65536 }, 0, 0 },
+    { "arith", "wrap", { 2147483647, 2 }, 0, 2147483643 },
+    { "arith", "wrap", { 123456, 7890 }, 0, 974183406 },
+    { "arith", "incdec", { 10 }, 0, 14 },
+    { "arith", "incdec", { 2147483647 }, 0, -2147483645 },
     // Switches: a sparse table (lists, ranges, a negative case) and a dense one.
-    {"control", "sw", {0}, 0, 100},
-    {"control", "sw", {1}, 0, 101},
-    {"control", "sw", {3}, 0, 101},
-    {"control", "sw", {5}, 0, 102},
-    {"control", "sw", {6}, 0, 102},
-    {"control", "sw", {7}, 0, 102},
-    {"control", "sw", {-2}, 0, 103},
-    {"control", "sw", {2}, 0, -1},
-    {"control", "sw", {4}, 0, -1},
-    {"control", "sw", {8}, 0, -1},
-    {"control", "dense", {-1}, 0, 9},
-    {"control", "dense", {0}, 0, 10},
-    {"control", "dense", {3}, 0, 13},
-    {"control", "dense", {4}, 0, -1},
-    {"control", "dense", {-2}, 0, -1},
-    {"control", "dense", {INT_MIN}, 0, -1},
-    {"control", "dense", {INT_MAX}, 0, -1},
-    {"control", "pfib", {15}, 0, 610},
-    {"control", "", {}, 0, 55},
-    {"control", "loopgoto", {10}, 0, 55},
-    {"control", "loopgoto", {0}, 0, 0},
-    {"control", "loops", {10}, 0, 5033},
-    {"control", "loops", {0}, 0, 7},
-    {"control", "loops", {500}, 0, 100170},
+    { "control", "sw", { 0 }, 0, 100 },
+    { "control", "sw", { 1 }, 0, 101 },
+    { "control", "sw", { 3 }, 0, 101 },
+    { "control", "sw", { 5 }, 0, 102 },
+    { "control", "sw", { 6 }, 0, 102 },
+    { "control", "sw", { 7 }, 0, 102 },
+    { "control", "sw", { -2 }, 0, 103 },
+    { "control", "sw", { 2 }, 0, -1 },
+    { "control", "sw", { 4 }, 0, -1 },
+    { "control", "sw", { 8 }, 0, -1 },
+    { "control", "dense", { -1 }, 0, 9 },
+    { "control", "dense", { 0 }, 0, 10 },
+    { "control", "dense", { 3 }, 0, 13 },
+    { "control", "dense", { 4 }, 0, -1 },
+    { "control", "dense", { -2 }, 0, -1 },
+    { "control", "dense", { INT_MIN }, 0, -1 },
+    { "control", "dense", { INT_MAX }, 0, -1 },
+    { "control", "pfib", { 15 }, 0, 610 },
+    { "control", "", {}, 0, 55 },
+    { "control", "loopgoto", { 10 }, 0, 55 },
+    { "control", "loopgoto", { 0 }, 0, 0 },
+    { "control", "loops", { 10 }, 0, 5033 },
+    { "control", "loops", { 0 }, 0, 7 },
+    { "control", "loops", { 500 }, 0, 100170 },
     // Calls: extra argument cells are dropped by the callee's return.
-    {"calls", "h2", {4, 2, 9, 9, 9}, 0, 42},
-    {"calls", "h2", {4, 2}, 0, 42},
-    {"calls", "pvsum", {}, 0, 46},
-    {"calls", "psetarg", {}, 0, 211407},
-    {"calls", "pgetarray", {}, 0, 59},
-    {"calls", "refs", {}, 0, 45},
-    {"calls", "defaults", {}, 0, 1060006},
-    {"calls", "deep", {100}, 0, 100},
-    {"calls", "deep", {5000}, AMX_ERR_STACKERR, 0},
-    {"calls", "count", {1, 2, 3}, 0, 3},
+    { "calls", "h2", { 4, 2, 9, 9, 9 }, 0, 42 },
+    { "calls", "h2", { 4, 2 }, 0, 42 },
+    { "calls", "pvsum", {}, 0, 46 },
+    { "calls", "psetarg", {}, 0, 211407 },
+    { "calls", "pgetarray", {}, 0, 59 },
+    { "calls", "refs", {}, 0, 45 },
+    { "calls", "defaults", {}, 0, 1060006 },
+    { "calls", "deep", { 100 }, 0, 100 },
+    { "calls", "deep", { 5000 }, AMX_ERR_STACKERR, 0 },
+    { "calls", "count", { 1, 2, 3 }, 0, 3 },
     // Memory: reads outside the data, heap and stack fail instead of reading.
-    {"memory", "rd", {1}, 0, 20},
-    {"memory", "rd", {1000}, AMX_ERR_MEMACCESS, 0},
-    {"memory", "rd", {-1}, AMX_ERR_MEMACCESS, 0},
-    {"memory", "rd", {1000000}, AMX_ERR_MEMACCESS, 0},
-    {"memory", "wr", {2, 77}, 0, 77},
-    {"memory", "wr", {1000, 77}, AMX_ERR_MEMACCESS, 0},
-    {"memory", "two", {2, 1}, 0, 6},
-    {"memory", "two", {1, 0}, 0, 3},
-    {"memory", "two", {0, 1}, 0, 2},
-    {"memory", "chars", {0}, 0, 'H'},
-    {"memory", "chars", {4}, 0, 'o'},
-    {"memory", "chars", {5}, 0, 0},
-    {"memory", "setchar", {0, 'J'}, 0, 0x4A656C6C},
-    {"memory", "lengths", {}, 0, 550},
-    {"memory", "packing", {}, 0, 5100101},
-    {"memory", "local2d", {3}, 0, 32},
-    {"memory", "local2d", {0}, 0, 2},
-    {"memory", "arrcopy", {}, 0, 9935},
+    { "memory", "rd", { 1 }, 0, 20 },
+    { "memory", "rd", { 1000 }, AMX_ERR_MEMACCESS, 0 },
+    { "memory", "rd", { -1 }, AMX_ERR_MEMACCESS, 0 },
+    { "memory", "rd", { 1000000 }, AMX_ERR_MEMACCESS, 0 },
+    { "memory", "wr", { 2, 77 }, 0, 77 },
+    { "memory", "wr", { 1000, 77 }, AMX_ERR_MEMACCESS, 0 },
+    { "memory", "two", { 2, 1 }, 0, 6 },
+    { "memory", "two", { 1, 0 }, 0, 3 },
+    { "memory", "two", { 0, 1 }, 0, 2 },
+    { "memory", "chars", { 0 }, 0, 'H' },
+    { "memory", "chars", { 4 }, 0, 'o' },
+    { "memory", "chars", { 5 }, 0, 0 },
+    { "memory", "setchar", { 0, 'J' }, 0, 0x4A656C6C },
+    { "memory", "lengths", {}, 0, 550 },
+    { "memory", "packing", {}, 0, 5100101 },
+    { "memory", "local2d", { 3 }, 0, 32 },
+    { "memory", "local2d", { 0 }, 0, 2 },
+    { "memory", "arrcopy", {}, 0, 9935 },
     // Halts: exit and sleep write the result; errors do not.
-    {"halts", "quit", {0}, 0, 0},
-    {"halts", "quit", {1}, AMX_ERR_EXIT, 0},
-    {"halts", "quit", {2}, AMX_ERR_SLEEP, 7},
-    {"halts", "quit", {3}, AMX_ERR_EXIT, 55},
-    {"halts", "divzero", {0}, AMX_ERR_DIVIDE, 0},
-    {"halts", "modzero", {0}, AMX_ERR_DIVIDE, 0},
-    {"halts", "divzero", {3}, 0, 3},
+    { "halts", "quit", { 0 }, 0, 0 },
+    { "halts", "quit", { 1 }, AMX_ERR_EXIT, 0 },
+    { "halts", "quit", { 2 }, AMX_ERR_SLEEP, 7 },
+    { "halts", "quit", { 3 }, AMX_ERR_EXIT, 55 },
+    { "halts", "divzero", { 0 }, AMX_ERR_DIVIDE, 0 },
+    { "halts", "modzero", { 0 }, AMX_ERR_DIVIDE, 0 },
+    { "halts", "divzero", { 3 }, 0, 3 },
     // Floats through the standard natives and our Float operators.
-    {"floats", "f_mul", {}, 0, 338},
-    {"floats", "f_mix", {}, 0, 425},
-    {"floats", "f_round", {FloatBits(2.5f), 0}, 0, 3},
-    {"floats", "f_round", {FloatBits(-2.5f), 0}, 0, -2},
-    {"floats", "f_round", {FloatBits(-2.5f), 1}, 0, -3},
-    {"floats", "f_round", {FloatBits(-2.5f), 2}, 0, -2},
-    {"floats", "f_round", {FloatBits(-2.5f), 3}, 0, -2},
-    {"floats", "f_round", {FloatBits(2.7f), 3}, 0, 2},
-    {"floats", "f_round", {FloatBits(1.5f), 7}, 0, 2},
-    {"floats", "f_round", {FloatBits(3e9f), 0}, 0, INT_MAX},
-    {"floats", "f_round", {FloatBits(-3e9f), 2}, 0, INT_MIN},
-    {"floats", "f_round", {kNaN, 0}, 0, 0},
-    {"floats", "f_fract", {}, 0, 75},
-    {"floats", "f_cmp", {}, 0, -99},
-    {"floats", "f_sqrt", {}, 0, 1414},
-    {"floats", "f_pow", {}, 0, 1024},
-    {"floats", "f_log10", {}, 0, 3},
-    {"floats", "f_log2", {}, 0, 3},
-    {"floats", "f_log0", {}, AMX_ERR_DOMAIN, 0},
-    {"floats", "f_trig", {}, 0, 10910},
-    {"floats", "f_abs", {}, 0, 35},
-    {"floats", "f_str1", {}, 0, 13},
-    {"floats", "f_str2", {}, 0, -5},
-    {"floats", "f_neg", {}, 0, -11},
-    {"floats", "f_tenth", {}, 0, 0x3DCCCCCD},
-    {"floats", "f_ops", {}, 0, 111111111},
+    { "floats", "f_mul", {}, 0, 338 },
+    { "floats", "f_mix", {}, 0, 425 },
+    { "floats", "f_round", { FloatBits(2.5f), 0 }, 0, 3 },
+    { "floats", "f_round", { FloatBits(-2.5f), 0 }, 0, -2 },
+    { "floats", "f_round", { FloatBits(-2.5f), 1 }, 0, -3 },
+    { "floats", "f_round", { FloatBits(-2.5f), 2 }, 0, -2 },
+    { "floats", "f_round", { FloatBits(-2.5f), 3 }, 0, -2 },
+    { "floats", "f_round", { FloatBits(2.7f), 3 }, 0, 2 },
+    { "floats", "f_round", { FloatBits(1.5f), 7 }, 0, 2 },
+    { "floats", "f_round", { FloatBits(3e9f), 0 }, 0, INT_MAX },
+    { "floats", "f_round", { FloatBits(-3e9f), 2 }, 0, INT_MIN },
+    { "floats", "f_round", { kNaN, 0 }, 0, 0 },
+    { "floats", "f_fract", {}, 0, 75 },
+    { "floats", "f_cmp", {}, 0, -99 },
+    { "floats", "f_sqrt", {}, 0, 1414 },
+    { "floats", "f_pow", {}, 0, 1024 },
+    { "floats", "f_log10", {}, 0, 3 },
+    { "floats", "f_log2", {}, 0, 3 },
+    { "floats", "f_log0", {}, AMX_ERR_DOMAIN, 0 },
+    { "floats", "f_trig", {}, 0, 10910 },
+    { "floats", "f_abs", {}, 0, 35 },
+    { "floats", "f_str1", {}, 0, 13 },
+    { "floats", "f_str2", {}, 0, -5 },
+    { "floats", "f_neg", {}, 0, -11 },
+    { "floats", "f_tenth", {}, 0, 0x3DCCCCCD },
+    { "floats", "f_ops", {}, 0, 111111111 },
     // Compact-encoded files run as their plain compilations do.
-    {"compact_arith", "divq", {-7, 2}, 0, -4},
-    {"compact_arith", "shifts", {-100}, 0, 14150},
-    {"compact_arith", "wrap", {2147483647, 2}, 0, 2147483643},
-    {"compact_memory", "two", {2, 1}, 0, 6},
-    {"compact_memory", "chars", {4}, 0, 'o'},
-    {"compact_memory", "arrcopy", {}, 0, 9935},
+    { "compact_arith", "divq", { -7, 2 }, 0, -4 },
+    { "compact_arith", "shifts", { -100 }, 0, 14150 },
+    { "compact_arith", "wrap", { 2147483647, 2 }, 0, 2147483643 },
+    { "compact_memory", "two", { 2, 1 }, 0, 6 },
+    { "compact_memory", "chars", { 4 }, 0, 'o' },
+    { "compact_memory", "arrcopy", {}, 0, 9935 },
 };
 
 std::string CaseName(const testing::TestParamInfo<RunCase>& info)
@@ -213,12 +213,12 @@ TEST(Conformance, StateOfGlobalsPersistsBetweenRuns)
 {
     LoadedMachine machine(ReadCompiledScript("memory"));
     ASSERT_EQ(machine.Init, AMX_ERR_NONE);
-    for (cell expected : {1, 2, 3}) {
+    for (cell expected : { 1, 2, 3 }) {
         ASSERT_EQ(machine.Run("counter"), AMX_ERR_NONE);
         EXPECT_EQ(machine.Result, expected);
     }
-    ASSERT_EQ(machine.Run("wr", {0, 99}), AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("rd", {0}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("wr", { 0, 99 }), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("rd", { 0 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 99);
 }
 
@@ -228,7 +228,7 @@ TEST(Conformance, StackAndHeapAreRestoredAfterEveryRun)
     LoadedMachine machine(ReadCompiledScript("calls"));
     ASSERT_EQ(machine.Run("hs"), AMX_ERR_NONE);
     const cell free_space = machine.Result;
-    EXPECT_EQ(machine.Run("deep", {5000}), AMX_ERR_STACKERR);
+    EXPECT_EQ(machine.Run("deep", { 5000 }), AMX_ERR_STACKERR);
     EXPECT_EQ(machine.Run("pvsum"), AMX_ERR_NONE);
     ASSERT_EQ(machine.Run("hs"), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, free_space);
@@ -236,7 +236,7 @@ TEST(Conformance, StackAndHeapAreRestoredAfterEveryRun)
 
 TEST(Conformance, CompactFileExpandsToThePlainCompilation)
 {
-    for (const char* name : {"arith", "memory"}) {
+    for (const char* name : { "arith", "memory" }) {
         LoadedMachine plain(ReadCompiledScript(name));
         LoadedMachine compact(ReadCompiledScript(std::string("compact_") + name));
         ASSERT_EQ(plain.Init, AMX_ERR_NONE);
@@ -270,8 +270,9 @@ TEST(Conformance, PublicsAreListedByName)
         EXPECT_EQ(amx_FindPublic(&machine.Amx, name, &found), AMX_ERR_NONE);
         EXPECT_EQ(found, i);
     }
-    EXPECT_EQ(names, (std::vector<std::string> {"bits", "compare", "divq", "divr", "incdec",
-                         "shifts", "wrap"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {
+            "bits", "compare", "divq", "divr", "incdec", "shifts", "wrap" }));
     char name[AMX_NAME_MAX + 1];
     EXPECT_EQ(amx_GetPublic(&machine.Amx, count, name), AMX_ERR_INDEX);
     EXPECT_EQ(amx_GetPublic(&machine.Amx, -1, name), AMX_ERR_INDEX);

@@ -15,8 +15,8 @@ struct Notification {
 std::ostream& operator<<(std::ostream& out, const Notification& n)
 {
     return out << "{code " << n.code << (n.browsing ? " browsing" : "") << " line " << n.line
-               << " file " << n.file << " addr " << n.address << " param " << n.parameter
-               << " frm " << n.frm << " '" << n.name << "'}";
+               << " file " << n.file << " addr " << n.address << " param " << n.parameter << " frm "
+               << n.frm << " '" << n.name << "'}";
 }
 
 struct Recorder {
@@ -32,7 +32,7 @@ int RecordingHook(AMX* amx)
     auto& recorder = *static_cast<Recorder*>(data);
     const bool browsing = (amx->flags & AMX_FLAG_BROWSE) != 0;
     // Only the fields each notification defines are kept, so the expectations stay short.
-    Notification n {amx->dbgcode, browsing, 0, 0, 0, 0, 0, {}};
+    Notification n { amx->dbgcode, browsing, 0, 0, 0, 0, 0, {} };
     switch (amx->dbgcode) {
     case AMX_DBG_FILE:
         n.file = amx->curfile;
@@ -77,17 +77,17 @@ struct DebugProgram {
     DebugProgram()
     {
         TestAssembler a;
-        a.Op(NB_OP_FILE, {12, 0}).Name("a.sma");
-        a.Op(NB_OP_SYMBOL, {12, 0, 1}).Name("g"); // a global variable
-        a.Op(NB_OP_SRANGE, {0, 3}).Op(NB_OP_SYMTAG, {5});
-        a.Op(NB_OP_SYMBOL, {12, 0, 2 + 256}).Name("r"); // a local: not told while browsing
-        a.Label("main").Op(NB_OP_PROC).Op(NB_OP_LINE, {3, 0});
-        a.Op(NB_OP_SYMBOL, {12, -4, 1 + 256}).Name("x").Op(NB_OP_SRANGE, {0, 1});
-        a.Op(NB_OP_LINE, {4, 0}).Op(NB_OP_STACK, {-4}).Op(NB_OP_STACK, {4});
-        a.Op(NB_OP_CONST_PRI, {7}).Op(NB_OP_RETN);
+        a.Op(NB_OP_FILE, { 12, 0 }).Name("a.sma");
+        a.Op(NB_OP_SYMBOL, { 12, 0, 1 }).Name("g"); // a global variable
+        a.Op(NB_OP_SRANGE, { 0, 3 }).Op(NB_OP_SYMTAG, { 5 });
+        a.Op(NB_OP_SYMBOL, { 12, 0, 2 + 256 }).Name("r"); // a local: not told while browsing
+        a.Label("main").Op(NB_OP_PROC).Op(NB_OP_LINE, { 3, 0 });
+        a.Op(NB_OP_SYMBOL, { 12, -4, 1 + 256 }).Name("x").Op(NB_OP_SRANGE, { 0, 1 });
+        a.Op(NB_OP_LINE, { 4, 0 }).Op(NB_OP_STACK, { -4 }).Op(NB_OP_STACK, { 4 });
+        a.Op(NB_OP_CONST_PRI, { 7 }).Op(NB_OP_RETN);
         Main = a.Address("main");
         Image.code = a.Code();
-        Image.data = {0, 0, 0};
+        Image.data = { 0, 0, 0 };
         Image.main = Main;
         Image.flags = AMX_FLAG_DEBUG | AMX_FLAG_NOCHECKS;
     }
@@ -106,7 +106,7 @@ int Load(AMX& amx, Recorder& recorder, const std::vector<uint8_t>& bytes)
 Notification N(int code, bool browsing, cell line = 0, cell file = 0, cell address = 0,
     cell parameter = 0, cell frm = 0, std::string name = {})
 {
-    return {code, browsing, line, file, address, parameter, frm, std::move(name)};
+    return { code, browsing, line, file, address, parameter, frm, std::move(name) };
 }
 
 TEST(DebugHook, BrowsingThenRunningSendsEachNotification)
@@ -161,7 +161,7 @@ TEST(DebugHook, DecliningAtInitSilencesTheHook)
     cell result = 0;
     ASSERT_EQ(amx_Exec(&amx, &result, -1, 0), AMX_ERR_NONE);
     EXPECT_EQ(result, 7);
-    EXPECT_EQ(recorder.seen, std::vector<Notification> {N(AMX_DBG_INIT, true)});
+    EXPECT_EQ(recorder.seen, std::vector<Notification> { N(AMX_DBG_INIT, true) });
     // Lines are still tracked without a debugger.
     EXPECT_EQ(amx.curline, 4);
 }
@@ -189,7 +189,7 @@ TEST(DebugHook, CompiledScriptsWithoutDebugInformationStillAskAtInit)
     cell result = 0;
     ASSERT_EQ(amx_Exec(&amx, &result, -1, 0), AMX_ERR_NONE);
     EXPECT_EQ(result, 55);
-    EXPECT_EQ(recorder.seen, std::vector<Notification> {N(AMX_DBG_INIT, true)});
+    EXPECT_EQ(recorder.seen, std::vector<Notification> { N(AMX_DBG_INIT, true) });
 }
 
 } // namespace

@@ -109,15 +109,15 @@ cell HostFail(AMX* amx, const cell*)
 }
 
 const AMX_NATIVE_INFO kHostNatives[] = {
-    {"host_ref", HostRef},
-    {"host_sum", HostSum},
-    {"host_str", HostStr},
-    {"host_put", HostPut},
-    {"host_call", HostCall},
-    {"host_recurse", HostRecurse},
-    {"host_allot", HostAllot},
-    {"host_fail", HostFail},
-    {nullptr, nullptr},
+    { "host_ref", HostRef },
+    { "host_sum", HostSum },
+    { "host_str", HostStr },
+    { "host_put", HostPut },
+    { "host_call", HostCall },
+    { "host_recurse", HostRecurse },
+    { "host_allot", HostAllot },
+    { "host_fail", HostFail },
+    { nullptr, nullptr },
 };
 
 class HostApi : public testing::Test {
@@ -127,7 +127,7 @@ protected:
 
 TEST_F(HostApi, NativesReadAndWriteScriptMemory)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     ASSERT_EQ(machine.Register, AMX_ERR_NONE);
     ASSERT_EQ(machine.Run("strs"), AMX_ERR_NONE);
     // v tripled, the array summed, packed and unpacked lengths, the written string.
@@ -136,9 +136,9 @@ TEST_F(HostApi, NativesReadAndWriteScriptMemory)
 
 TEST_F(HostApi, NestedRunFromANativeLeavesRegistersAsTheyWere)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const RegisterSnapshot before(machine.Amx);
-    ASSERT_EQ(machine.Run("outer", {5}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("outer", { 5 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 1006);
     EXPECT_EQ(g_host.nested_error, AMX_ERR_NONE);
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);
@@ -146,31 +146,31 @@ TEST_F(HostApi, NestedRunFromANativeLeavesRegistersAsTheyWere)
 
 TEST_F(HostApi, NestedRunsGoManyLevelsDeep)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const RegisterSnapshot before(machine.Amx);
-    ASSERT_EQ(machine.Run("rec", {30}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("rec", { 30 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 465);
     // Deep enough to run out of stack in the innermost run: each level ends cleanly.
-    machine.Run("rec", {5000});
+    machine.Run("rec", { 5000 });
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);
-    ASSERT_EQ(machine.Run("inner", {1}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("inner", { 1 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 1001);
 }
 
 TEST_F(HostApi, ErrorOfANestedRunGoesToTheNativeOnly)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     g_host.nested_public = "broken";
-    ASSERT_EQ(machine.Run("outer", {0}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("outer", { 0 }), AMX_ERR_NONE);
     EXPECT_EQ(g_host.nested_error, AMX_ERR_DIVIDE);
     EXPECT_EQ(machine.Result, 1); // the native's result 0, plus one
 }
 
 TEST_F(HostApi, NativeAllotsHeapForANestedRun)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const RegisterSnapshot before(machine.Amx);
-    ASSERT_EQ(machine.Run("allot", {3}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("allot", { 3 }), AMX_ERR_NONE);
     EXPECT_EQ(g_host.allot_error, AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 6566 + 3);
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);
@@ -178,7 +178,7 @@ TEST_F(HostApi, NativeAllotsHeapForANestedRun)
 
 TEST_F(HostApi, HostPassesAHeapStringToAPublic)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const cell hea = machine.Amx.hea;
     cell address;
     cell* text;
@@ -186,7 +186,7 @@ TEST_F(HostApi, HostPassesAHeapStringToAPublic)
     EXPECT_EQ(address, hea);
     EXPECT_EQ(machine.Amx.hea, hea + 12);
     ASSERT_EQ(amx_SetString(&machine.Amx, text, "AB", 0, 0), AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("takestr", {address}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("takestr", { address }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 6566);
     EXPECT_EQ(machine.Amx.hea, hea + 12); // the run keeps what the host allotted
     EXPECT_EQ(amx_Release(&machine.Amx, address), AMX_ERR_NONE);
@@ -195,20 +195,20 @@ TEST_F(HostApi, HostPassesAHeapStringToAPublic)
 
 TEST_F(HostApi, NativeErrorEndsTheRunWithoutAResult)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const RegisterSnapshot before(machine.Amx);
     machine.Result = 1234;
-    EXPECT_EQ(machine.Run("failing", {5}), AMX_ERR_NATIVE);
+    EXPECT_EQ(machine.Run("failing", { 5 }), AMX_ERR_NATIVE);
     EXPECT_EQ(machine.Result, 1234);
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);
     EXPECT_EQ(machine.Amx.error, AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("inner", {2}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("inner", { 2 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 1002);
 }
 
 TEST_F(HostApi, ExceptionThroughTheMachineLeavesItUsable)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     const RegisterSnapshot before(machine.Amx);
     g_host.throw_in_fail = true;
     int index = machine.PublicIndex("failing");
@@ -217,7 +217,7 @@ TEST_F(HostApi, ExceptionThroughTheMachineLeavesItUsable)
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);
     // Not left "running": the budget can still be changed, and runs work.
     EXPECT_EQ(amx_SetStepBudget(&machine.Amx, -1), AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("outer", {1}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("outer", { 1 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 1002);
 }
 
@@ -231,8 +231,9 @@ TEST_F(HostApi, UnboundNativeStopsEveryRun)
     EXPECT_EQ(machine.Result, 99);
     // Registering nothing reports the same; a table with the name binds it.
     EXPECT_EQ(amx_Register(&machine.Amx, nullptr, 0), AMX_ERR_NOTFOUND);
-    const AMX_NATIVE_INFO provider[] = {{"not_provided", [](AMX*, const cell* p) { return p[1] + 1; }},
-        {nullptr, nullptr}};
+    const AMX_NATIVE_INFO provider[]
+        = { { "not_provided", [](AMX*, const cell* p) { return p[1] + 1; } },
+              { nullptr, nullptr } };
     EXPECT_EQ(amx_Register(&machine.Amx, provider, -1), AMX_ERR_NONE);
     EXPECT_EQ(machine.Run(""), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 2);
@@ -242,20 +243,20 @@ TEST_F(HostApi, FirstRegisteredBindingWinsForEverySlot)
 {
     // Two slots of one name (as operator aliases produce) and names in two tables.
     TestAssembler a;
-    a.Label("main").Op(NB_OP_PUSH_C, {0}).Op(NB_OP_SYSREQ_C, {0}).Op(NB_OP_MOVE_ALT);
-    a.Op(NB_OP_PUSH_C, {0}).Op(NB_OP_SYSREQ_C, {1}).Op(NB_OP_ADD).Op(NB_OP_MOVE_ALT);
-    a.Op(NB_OP_PUSH_C, {0}).Op(NB_OP_SYSREQ_C, {2}).Op(NB_OP_ADD).Op(NB_OP_HALT, {0});
+    a.Label("main").Op(NB_OP_PUSH_C, { 0 }).Op(NB_OP_SYSREQ_C, { 0 }).Op(NB_OP_MOVE_ALT);
+    a.Op(NB_OP_PUSH_C, { 0 }).Op(NB_OP_SYSREQ_C, { 1 }).Op(NB_OP_ADD).Op(NB_OP_MOVE_ALT);
+    a.Op(NB_OP_PUSH_C, { 0 }).Op(NB_OP_SYSREQ_C, { 2 }).Op(NB_OP_ADD).Op(NB_OP_HALT, { 0 });
     TestImage image;
     image.code = a.Code();
     image.main = a.Address("main");
-    image.natives = {"one", "one", "two"};
+    image.natives = { "one", "one", "two" };
     AMX amx;
     const std::vector<uint8_t> bytes = image.Build();
     ASSERT_EQ(amx_Init(&amx, bytes.data(), bytes.size()), AMX_ERR_NONE);
-    const AMX_NATIVE_INFO first[] = {{"two", [](AMX*, const cell*) { return 100; }},
-        {"one", [](AMX*, const cell*) { return 1; }}, {nullptr, nullptr}};
-    const AMX_NATIVE_INFO second[] = {{"one", [](AMX*, const cell*) { return 1000; }},
-        {"two", [](AMX*, const cell*) { return 2000; }}};
+    const AMX_NATIVE_INFO first[] = { { "two", [](AMX*, const cell*) { return 100; } },
+        { "one", [](AMX*, const cell*) { return 1; } }, { nullptr, nullptr } };
+    const AMX_NATIVE_INFO second[] = { { "one", [](AMX*, const cell*) { return 1000; } },
+        { "two", [](AMX*, const cell*) { return 2000; } } };
     // Only the first entry counts with a count of 1.
     EXPECT_EQ(amx_Register(&amx, first, 1), AMX_ERR_NOTFOUND);
     EXPECT_EQ(amx_Register(&amx, second, 2), AMX_ERR_NONE);
@@ -279,15 +280,15 @@ TEST_F(HostApi, GetAddrAcceptsDataHeapAndStackInUse)
         int error;
     };
     const AddressCase cases[] = {
-        {amx.hlw - 4, AMX_ERR_NONE}, // the last data cell
-        {amx.hlw + 4, AMX_ERR_NONE}, // an allotted heap cell
-        {amx.hea, AMX_ERR_MEMACCESS}, // free space between heap and stack
-        {amx.stk - 4, AMX_ERR_MEMACCESS},
-        {amx.stk, AMX_ERR_NONE}, // the stack in use
-        {amx.stp, AMX_ERR_MEMACCESS}, // the sentinel cell
-        {-4, AMX_ERR_MEMACCESS},
-        {2, AMX_ERR_MEMACCESS}, // inside a cell
-        {INT_MAX - 3, AMX_ERR_MEMACCESS},
+        { amx.hlw - 4, AMX_ERR_NONE }, // the last data cell
+        { amx.hlw + 4, AMX_ERR_NONE }, // an allotted heap cell
+        { amx.hea, AMX_ERR_MEMACCESS }, // free space between heap and stack
+        { amx.stk - 4, AMX_ERR_MEMACCESS },
+        { amx.stk, AMX_ERR_NONE }, // the stack in use
+        { amx.stp, AMX_ERR_MEMACCESS }, // the sentinel cell
+        { -4, AMX_ERR_MEMACCESS },
+        { 2, AMX_ERR_MEMACCESS }, // inside a cell
+        { INT_MAX - 3, AMX_ERR_MEMACCESS },
     };
     for (const AddressCase& c : cases) {
         cell* pointer = base;
@@ -310,9 +311,9 @@ TEST_F(HostApi, StringsRoundTripPackedAndUnpacked)
     ASSERT_EQ(amx_Allot(&amx, 80, &address, &cells), AMX_ERR_NONE);
     const std::string long_text(255, 'q');
     for (const std::string& text :
-        {std::string(), std::string("a"), std::string("abcd"), std::string("abcdefg"),
-            std::string("caf\xE9"), std::string("\xFF\x80zz\x81"), long_text.substr(0, 70)}) {
-        for (int pack : {0, 1}) {
+        { std::string(), std::string("a"), std::string("abcd"), std::string("abcdefg"),
+            std::string("caf\xE9"), std::string("\xFF\x80zz\x81"), long_text.substr(0, 70) }) {
+        for (int pack : { 0, 1 }) {
             std::fill(cells, cells + 80, -1);
             ASSERT_EQ(amx_SetString(&amx, cells, text.c_str(), pack, 0), AMX_ERR_NONE);
             int length = -1;
@@ -367,7 +368,7 @@ TEST_F(HostApi, StringReadsStopWhereValidMemoryEnds)
     ASSERT_EQ(amx_StrLen(&amx, data + 1, &length), AMX_ERR_NONE);
     EXPECT_EQ(length, 4 * (cells - 1));
     // Pointers that are not valid cells of this machine.
-    cell outside[4] = {'a', 0, 0, 0};
+    cell outside[4] = { 'a', 0, 0, 0 };
     EXPECT_EQ(amx_StrLen(&amx, outside, &length), AMX_ERR_MEMACCESS);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(amx_StrLen(&amx, nullptr, &length), AMX_ERR_PARAMS);
@@ -384,7 +385,7 @@ TEST_F(HostApi, SetStringRefusesWhatDoesNotFit)
     AMX& amx = machine.Amx;
     cell* last;
     ASSERT_EQ(amx_GetAddr(&amx, amx.hlw - 8, &last), AMX_ERR_NONE);
-    const cell saved[2] = {last[0], last[1]};
+    const cell saved[2] = { last[0], last[1] };
     // Two cells left before the heap: "a" fits unpacked, "ab" does not; "abcdefg" fits
     // packed, "abcdefgh" (which needs a third, zero cell) does not.
     EXPECT_EQ(amx_SetString(&amx, last, "ab", 0, 0), AMX_ERR_MEMACCESS);
@@ -492,7 +493,7 @@ TEST_F(HostApi, StepBudgetCountsInstructionsAndEndsEndlessLoops)
     EXPECT_EQ(machine.Run(""), AMX_ERR_NONE);
 
     TestAssembler a;
-    a.Label("main").Op(NB_OP_JUMP, {"main"});
+    a.Label("main").Op(NB_OP_JUMP, { "main" });
     TestImage image;
     image.code = a.Code();
     image.main = a.Address("main");
@@ -503,27 +504,30 @@ TEST_F(HostApi, StepBudgetCountsInstructionsAndEndsEndlessLoops)
     EXPECT_EQ(RegisterSnapshot(loop.Amx), before);
 }
 
-cell SetBudgetInside(AMX* amx, const cell*) { return amx_SetStepBudget(amx, 10); }
+cell SetBudgetInside(AMX* amx, const cell*)
+{
+    return amx_SetStepBudget(amx, 10);
+}
 
 TEST_F(HostApi, StepBudgetCoversNestedRuns)
 {
-    LoadedMachine machine(ReadCompiledScript("natives"), {kHostNatives});
+    LoadedMachine machine(ReadCompiledScript("natives"), { kHostNatives });
     ASSERT_EQ(amx_SetStepBudget(&machine.Amx, 1000000), AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("inner", {1}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("inner", { 1 }), AMX_ERR_NONE);
     const int64_t inner_steps = 1000000 - amx_GetStepBudget(&machine.Amx);
     ASSERT_EQ(amx_SetStepBudget(&machine.Amx, 1000000), AMX_ERR_NONE);
-    ASSERT_EQ(machine.Run("outer", {1}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("outer", { 1 }), AMX_ERR_NONE);
     const int64_t outer_steps = 1000000 - amx_GetStepBudget(&machine.Amx);
     EXPECT_GT(outer_steps, inner_steps + 5);
     // The budget cannot change while a run is in progress.
     TestImage image;
     TestAssembler a;
-    a.Label("main").Op(NB_OP_PUSH_C, {0}).Op(NB_OP_SYSREQ_C, {0}).Op(NB_OP_HALT, {0});
+    a.Label("main").Op(NB_OP_PUSH_C, { 0 }).Op(NB_OP_SYSREQ_C, { 0 }).Op(NB_OP_HALT, { 0 });
     image.code = a.Code();
     image.main = a.Address("main");
-    image.natives = {"set_budget"};
-    const AMX_NATIVE_INFO natives[] = {{"set_budget", SetBudgetInside}, {nullptr, nullptr}};
-    LoadedMachine inside(image.Build(), {natives});
+    image.natives = { "set_budget" };
+    const AMX_NATIVE_INFO natives[] = { { "set_budget", SetBudgetInside }, { nullptr, nullptr } };
+    LoadedMachine inside(image.Build(), { natives });
     ASSERT_EQ(inside.Run(""), AMX_ERR_NONE);
     EXPECT_EQ(inside.Result, AMX_ERR_PARAMS);
 }

@@ -13,22 +13,22 @@ struct BaseProgram {
         TestAssembler a;
         a.Label("main")
             .Op(NB_OP_PROC)
-            .Op(NB_OP_CONST_PRI, {5})
+            .Op(NB_OP_CONST_PRI, { 5 })
             .Label("switch")
-            .Op(NB_OP_SWITCH, {"cases"})
+            .Op(NB_OP_SWITCH, { "cases" })
             .Label("five")
-            .Op(NB_OP_CONST_PRI, {42})
+            .Op(NB_OP_CONST_PRI, { 42 })
             .Label("done")
             .Op(NB_OP_RETN)
             .Label("cases")
-            .Op(NB_OP_CASETBL, {1, "done", 5, "five"})
+            .Op(NB_OP_CASETBL, { 1, "done", 5, "five" })
             .Label("end");
         Asm = a;
         Image.code = a.Code();
-        Image.data = {1, 2, 3};
-        Image.publics = {{"main", a.Address("main")}};
-        Image.natives = {"floatadd"};
-        Image.pubvars = {{"counter", 4}};
+        Image.data = { 1, 2, 3 };
+        Image.publics = { { "main", a.Address("main") } };
+        Image.natives = { "floatadd" };
+        Image.pubvars = { { "counter", 4 } };
         Image.main = a.Address("main");
     }
     // File offset of the code cell at code address `address`.
@@ -46,7 +46,10 @@ int InitBytes(const std::vector<uint8_t>& bytes, size_t count)
     return amx_Init(&amx, bytes.data(), count);
 }
 
-int InitBytes(const std::vector<uint8_t>& bytes) { return InitBytes(bytes, bytes.size()); }
+int InitBytes(const std::vector<uint8_t>& bytes)
+{
+    return InitBytes(bytes, bytes.size());
+}
 
 TEST(Loader, CompiledHeaderSetsRegisters)
 {
@@ -108,12 +111,12 @@ TEST(Loader, HandMadeFilesOfEveryFormRun)
         int file_version;
         bool compact;
     };
-    for (const Form& form : {Form {"version 7", 7, false}, Form {"version 6", 6, false},
-             Form {"version 7 compact", 7, true}, Form {"version 6 compact", 6, true}}) {
+    for (const Form& form : { Form { "version 7", 7, false }, Form { "version 6", 6, false },
+             Form { "version 7 compact", 7, true }, Form { "version 6 compact", 6, true } }) {
         BaseProgram program;
         program.Image.file_version = form.file_version;
         program.Image.compact = form.compact;
-        program.Image.libraries = {"Mylib"};
+        program.Image.libraries = { "Mylib" };
         LoadedMachine machine(program.Image.Build());
         ASSERT_EQ(machine.Init, AMX_ERR_NONE) << form.name;
         EXPECT_EQ(machine.Register, AMX_ERR_NONE) << form.name;
@@ -128,10 +131,10 @@ TEST(Loader, HandMadeFilesOfEveryFormRun)
 TEST(Loader, CompactEncodingOfEdgeValues)
 {
     // The sign-carrying first byte: 120 needs two bytes, -4 one, and the extremes five.
-    EXPECT_EQ(CompactEncode({120, 0, 46, 44, -4}),
-        (std::vector<uint8_t> {0x80, 0x78, 0x00, 0x2E, 0x2C, 0x7C}));
+    EXPECT_EQ(CompactEncode({ 120, 0, 46, 44, -4 }),
+        (std::vector<uint8_t> { 0x80, 0x78, 0x00, 0x2E, 0x2C, 0x7C }));
     BaseProgram program;
-    program.Image.data = {INT_MIN, INT_MAX, -1, 0x40, -0x41, 0x3F, -0x40, 0x12345678};
+    program.Image.data = { INT_MIN, INT_MAX, -1, 0x40, -0x41, 0x3F, -0x40, 0x12345678 };
     program.Image.compact = true;
     LoadedMachine machine(program.Image.Build());
     ASSERT_EQ(machine.Init, AMX_ERR_NONE);
@@ -145,7 +148,7 @@ TEST(Loader, CompactEncodingOfEdgeValues)
 TEST(Loader, EveryTruncationIsRefused)
 {
     BaseProgram program;
-    for (bool compact : {false, true}) {
+    for (bool compact : { false, true }) {
         program.Image.compact = compact;
         const std::vector<uint8_t> bytes = program.Image.Build();
         ASSERT_EQ(InitBytes(bytes), AMX_ERR_NONE);
@@ -163,9 +166,12 @@ struct DamageCase {
     int error;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class DamagedFileTest : public testing::TestWithParam<DamageCase> {};
+class DamagedFileTest : public testing::TestWithParam<DamageCase> { };
 
 TEST_P(DamagedFileTest, IsRefusedWithItsCode)
 {
@@ -188,137 +194,135 @@ void SetCodeCell(const BaseProgram& p, Bytes& b, const char* label, cell offset,
 }
 
 const DamageCase kDamage[] = {
-    {"magic_of_16_bit_cells", [](auto&, Bytes& b) { SetField16(b, kFieldMagic, 0xF1E2); },
-        AMX_ERR_FORMAT},
-    {"file_version_5", [](auto&, Bytes& b) { b[kFieldFileVersion] = 5; }, AMX_ERR_VERSION},
-    {"file_version_8", [](auto&, Bytes& b) { b[kFieldFileVersion] = 8; }, AMX_ERR_VERSION},
-    {"machine_version_8", [](auto&, Bytes& b) { b[kFieldAmxVersion] = 8; }, AMX_ERR_VERSION},
-    {"defsize_12", [](auto&, Bytes& b) { SetField16(b, kFieldDefsize, 12); }, AMX_ERR_FORMAT},
-    {"name_table_records_in_version_6", [](auto&, Bytes& b) { b[kFieldFileVersion] = 6; },
-        AMX_ERR_FORMAT},
-    {"flag_char16",
+    { "magic_of_16_bit_cells", [](auto&, Bytes& b) { SetField16(b, kFieldMagic, 0xF1E2); },
+        AMX_ERR_FORMAT },
+    { "file_version_5", [](auto&, Bytes& b) { b[kFieldFileVersion] = 5; }, AMX_ERR_VERSION },
+    { "file_version_8", [](auto&, Bytes& b) { b[kFieldFileVersion] = 8; }, AMX_ERR_VERSION },
+    { "machine_version_8", [](auto&, Bytes& b) { b[kFieldAmxVersion] = 8; }, AMX_ERR_VERSION },
+    { "defsize_12", [](auto&, Bytes& b) { SetField16(b, kFieldDefsize, 12); }, AMX_ERR_FORMAT },
+    { "name_table_records_in_version_6", [](auto&, Bytes& b) { b[kFieldFileVersion] = 6; },
+        AMX_ERR_FORMAT },
+    { "flag_char16",
         [](auto&, Bytes& b) { SetField16(b, kFieldFlags, AMX_FLAG_CHAR16 | AMX_FLAG_NOCHECKS); },
-        AMX_ERR_FORMAT},
-    {"flag_byte_opcodes",
-        [](auto&, Bytes& b) {
-            SetField16(b, kFieldFlags, AMX_FLAG_BYTEOPC | AMX_FLAG_NOCHECKS);
-        },
-        AMX_ERR_FORMAT},
-    {"stp_zero", [](auto&, Bytes& b) { SetField32(b, kFieldStp, 0); }, AMX_ERR_FORMAT},
-    {"stp_negative", [](auto&, Bytes& b) { SetField32(b, kFieldStp, -4096); }, AMX_ERR_FORMAT},
-    {"stp_misaligned",
+        AMX_ERR_FORMAT },
+    { "flag_byte_opcodes",
+        [](auto&, Bytes& b) { SetField16(b, kFieldFlags, AMX_FLAG_BYTEOPC | AMX_FLAG_NOCHECKS); },
+        AMX_ERR_FORMAT },
+    { "stp_zero", [](auto&, Bytes& b) { SetField32(b, kFieldStp, 0); }, AMX_ERR_FORMAT },
+    { "stp_negative", [](auto&, Bytes& b) { SetField32(b, kFieldStp, -4096); }, AMX_ERR_FORMAT },
+    { "stp_misaligned",
         [](auto&, Bytes& b) { SetField32(b, kFieldStp, GetField32(b, kFieldStp) + 2); },
-        AMX_ERR_FORMAT},
-    {"stp_leaves_no_sentinel",
+        AMX_ERR_FORMAT },
+    { "stp_leaves_no_sentinel",
         [](auto&, Bytes& b) { SetField32(b, kFieldStp, GetField32(b, kFieldHea)); },
-        AMX_ERR_FORMAT},
-    {"stp_absurd", [](auto&, Bytes& b) { SetField32(b, kFieldStp, 1 << 30); }, AMX_ERR_MEMORY},
-    {"size_beyond_the_bytes",
+        AMX_ERR_FORMAT },
+    { "stp_absurd", [](auto&, Bytes& b) { SetField32(b, kFieldStp, 1 << 30); }, AMX_ERR_MEMORY },
+    { "size_beyond_the_bytes",
         [](auto&, Bytes& b) { SetField32(b, kFieldSize, static_cast<int32_t>(b.size() + 4)); },
-        AMX_ERR_FORMAT},
-    {"size_below_the_header", [](auto&, Bytes& b) { SetField32(b, kFieldSize, 40); },
-        AMX_ERR_FORMAT},
-    {"size_short_of_the_data",
+        AMX_ERR_FORMAT },
+    { "size_below_the_header", [](auto&, Bytes& b) { SetField32(b, kFieldSize, 40); },
+        AMX_ERR_FORMAT },
+    { "size_short_of_the_data",
         [](auto&, Bytes& b) { SetField32(b, kFieldSize, GetField32(b, kFieldHea) - 4); },
-        AMX_ERR_FORMAT},
-    {"cod_misaligned",
+        AMX_ERR_FORMAT },
+    { "cod_misaligned",
         [](auto&, Bytes& b) { SetField32(b, kFieldCod, GetField32(b, kFieldCod) + 1); },
-        AMX_ERR_FORMAT},
-    {"dat_before_cod",
+        AMX_ERR_FORMAT },
+    { "dat_before_cod",
         [](auto&, Bytes& b) { SetField32(b, kFieldDat, GetField32(b, kFieldCod) - 4); },
-        AMX_ERR_FORMAT},
-    {"hea_beyond_stp",
+        AMX_ERR_FORMAT },
+    { "hea_beyond_stp",
         [](auto&, Bytes& b) { SetField32(b, kFieldHea, GetField32(b, kFieldStp) + 4); },
-        AMX_ERR_FORMAT},
-    {"tables_out_of_order",
+        AMX_ERR_FORMAT },
+    { "tables_out_of_order",
         [](auto&, Bytes& b) { SetField32(b, kFieldPublics, GetField32(b, kFieldNatives) + 8); },
-        AMX_ERR_FORMAT},
-    {"table_inside_the_header", [](auto&, Bytes& b) { SetField32(b, kFieldPublics, 48); },
-        AMX_ERR_FORMAT},
-    {"table_of_part_records",
+        AMX_ERR_FORMAT },
+    { "table_inside_the_header", [](auto&, Bytes& b) { SetField32(b, kFieldPublics, 48); },
+        AMX_ERR_FORMAT },
+    { "table_of_part_records",
         [](auto&, Bytes& b) { SetField32(b, kFieldNatives, GetField32(b, kFieldNatives) + 4); },
-        AMX_ERR_FORMAT},
-    {"name_outside_the_name_table",
+        AMX_ERR_FORMAT },
+    { "name_outside_the_name_table",
         [](auto&, Bytes& b) {
             SetField32(b, GetField32(b, kFieldPublics) + 4, GetField32(b, kFieldCod));
         },
-        AMX_ERR_FORMAT},
-    {"name_inside_the_length_field",
+        AMX_ERR_FORMAT },
+    { "name_inside_the_length_field",
         [](auto&, Bytes& b) {
             SetField32(b, GetField32(b, kFieldPublics) + 4, GetField32(b, kFieldNametable));
         },
-        AMX_ERR_FORMAT},
-    {"names_unterminated",
+        AMX_ERR_FORMAT },
+    { "names_unterminated",
         [](auto&, Bytes& b) {
             for (int32_t i = GetField32(b, kFieldNametable) + 2; i < GetField32(b, kFieldCod); ++i)
                 b[static_cast<size_t>(i)] = 'x';
         },
-        AMX_ERR_FORMAT},
-    {"name_table_allows_32_characters",
-        [](auto&, Bytes& b) { SetField16(b, static_cast<size_t>(GetField32(b, kFieldNametable)), 32); },
-        AMX_ERR_FORMAT},
-    {"public_inside_an_instruction",
+        AMX_ERR_FORMAT },
+    { "name_table_allows_32_characters",
+        [](auto&, Bytes& b) {
+            SetField16(b, static_cast<size_t>(GetField32(b, kFieldNametable)), 32);
+        },
+        AMX_ERR_FORMAT },
+    { "public_inside_an_instruction",
         [](const BaseProgram& p, Bytes& b) {
             SetField32(b, GetField32(b, kFieldPublics), p.Asm.Address("five") + 4);
         },
-        AMX_ERR_FORMAT},
-    {"public_beyond_the_code",
+        AMX_ERR_FORMAT },
+    { "public_beyond_the_code",
         [](const BaseProgram& p, Bytes& b) {
             SetField32(b, GetField32(b, kFieldPublics), p.Asm.Address("end"));
         },
-        AMX_ERR_FORMAT},
-    {"pubvar_beyond_the_data",
-        [](auto&, Bytes& b) { SetField32(b, GetField32(b, kFieldPubvars), 12); }, AMX_ERR_FORMAT},
-    {"main_inside_an_instruction",
+        AMX_ERR_FORMAT },
+    { "pubvar_beyond_the_data",
+        [](auto&, Bytes& b) { SetField32(b, GetField32(b, kFieldPubvars), 12); }, AMX_ERR_FORMAT },
+    { "main_inside_an_instruction",
         [](const BaseProgram& p, Bytes& b) { SetField32(b, kFieldCip, p.Asm.Address("five") + 4); },
-        AMX_ERR_FORMAT},
-    {"main_below_minus_one", [](auto&, Bytes& b) { SetField32(b, kFieldCip, -8); },
-        AMX_ERR_FORMAT},
-    {"switch_beyond_the_code",
+        AMX_ERR_FORMAT },
+    { "main_below_minus_one", [](auto&, Bytes& b) { SetField32(b, kFieldCip, -8); },
+        AMX_ERR_FORMAT },
+    { "switch_beyond_the_code",
         [](const BaseProgram& p, Bytes& b) {
             SetCodeCell(p, b, "switch", 4, p.Asm.Address("end"));
         },
-        AMX_ERR_FORMAT},
-    {"switch_to_an_instruction_not_a_case_table",
+        AMX_ERR_FORMAT },
+    { "switch_to_an_instruction_not_a_case_table",
         [](const BaseProgram& p, Bytes& b) {
             SetCodeCell(p, b, "switch", 4, p.Asm.Address("five"));
         },
-        AMX_ERR_FORMAT},
-    {"switch_into_an_operand",
+        AMX_ERR_FORMAT },
+    { "switch_into_an_operand",
         [](const BaseProgram& p, Bytes& b) {
             SetCodeCell(p, b, "switch", 4, p.Asm.Address("five") + 4);
         },
-        AMX_ERR_FORMAT},
-    {"case_target_negative",
+        AMX_ERR_FORMAT },
+    { "case_target_negative",
         [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "cases", 16, -8); },
-        AMX_ERR_FORMAT},
-    {"case_default_misaligned",
+        AMX_ERR_FORMAT },
+    { "case_default_misaligned",
         [](const BaseProgram& p, Bytes& b) {
             SetCodeCell(p, b, "cases", 8, p.Asm.Address("done") + 2);
         },
-        AMX_ERR_FORMAT},
-    {"case_table_longer_than_the_code",
+        AMX_ERR_FORMAT },
+    { "case_table_longer_than_the_code",
         [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "cases", 4, 1 << 29); },
-        AMX_ERR_FORMAT},
-    {"case_table_with_negative_count",
-        [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "cases", 4, -1); },
-        AMX_ERR_FORMAT},
-    {"opcode_zero", [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, 0); },
-        AMX_ERR_INVINSTR},
-    {"opcode_sysreq_d",
+        AMX_ERR_FORMAT },
+    { "case_table_with_negative_count",
+        [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "cases", 4, -1); }, AMX_ERR_FORMAT },
+    { "opcode_zero", [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, 0); },
+        AMX_ERR_INVINSTR },
+    { "opcode_sysreq_d",
         [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, NB_OP_SYSREQ_D); },
-        AMX_ERR_INVINSTR},
-    {"opcode_137", [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, 137); },
-        AMX_ERR_INVINSTR},
-    {"opcode_negative",
-        [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, -1); },
-        AMX_ERR_INVINSTR},
-    {"instruction_cut_by_the_data",
+        AMX_ERR_INVINSTR },
+    { "opcode_137", [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, 137); },
+        AMX_ERR_INVINSTR },
+    { "opcode_negative", [](const BaseProgram& p, Bytes& b) { SetCodeCell(p, b, "five", 0, -1); },
+        AMX_ERR_INVINSTR },
+    { "instruction_cut_by_the_data",
         [](const BaseProgram& p, Bytes& b) {
             // The case table's last cell becomes the first data cell.
             SetField32(b, kFieldDat, GetField32(b, kFieldDat) - 4);
         },
-        AMX_ERR_FORMAT},
+        AMX_ERR_FORMAT },
 };
 
 INSTANTIATE_TEST_SUITE_P(Loader, DamagedFileTest, testing::ValuesIn(kDamage),
@@ -332,20 +336,20 @@ TEST(Loader, DamagedCodeIsRefused)
         int error;
     };
     const CodeCase cases[] = {
-        {"operand missing at the end", {NB_OP_CONST_PRI}, AMX_ERR_FORMAT},
-        {"jump beyond the code", {NB_OP_JUMP, 400}, AMX_ERR_FORMAT},
-        {"jump into an operand", {NB_OP_JUMP, 12}, AMX_ERR_FORMAT},
-        {"relative jump outside", {NB_OP_JREL, -100}, AMX_ERR_FORMAT},
-        {"call misaligned", {NB_OP_CALL, 9}, AMX_ERR_FORMAT},
-        {"file without a name", {NB_OP_FILE, 4, 0}, AMX_ERR_FORMAT},
-        {"file name unterminated", {NB_OP_FILE, 8, 0, 0x41414141}, AMX_ERR_FORMAT},
-        {"file size not whole cells", {NB_OP_FILE, 9, 0, 0, 0}, AMX_ERR_FORMAT},
-        {"symbol longer than the code", {NB_OP_SYMBOL, 64, 0, 0, 0}, AMX_ERR_FORMAT},
-        {"case table without a count", {NB_OP_CASETBL}, AMX_ERR_FORMAT},
+        { "operand missing at the end", { NB_OP_CONST_PRI }, AMX_ERR_FORMAT },
+        { "jump beyond the code", { NB_OP_JUMP, 400 }, AMX_ERR_FORMAT },
+        { "jump into an operand", { NB_OP_JUMP, 12 }, AMX_ERR_FORMAT },
+        { "relative jump outside", { NB_OP_JREL, -100 }, AMX_ERR_FORMAT },
+        { "call misaligned", { NB_OP_CALL, 9 }, AMX_ERR_FORMAT },
+        { "file without a name", { NB_OP_FILE, 4, 0 }, AMX_ERR_FORMAT },
+        { "file name unterminated", { NB_OP_FILE, 8, 0, 0x41414141 }, AMX_ERR_FORMAT },
+        { "file size not whole cells", { NB_OP_FILE, 9, 0, 0, 0 }, AMX_ERR_FORMAT },
+        { "symbol longer than the code", { NB_OP_SYMBOL, 64, 0, 0, 0 }, AMX_ERR_FORMAT },
+        { "case table without a count", { NB_OP_CASETBL }, AMX_ERR_FORMAT },
     };
     for (const CodeCase& c : cases) {
         TestImage image;
-        image.code = {NB_OP_HALT, 0};
+        image.code = { NB_OP_HALT, 0 };
         image.code.insert(image.code.end(), c.code.begin(), c.code.end());
         EXPECT_EQ(InitBytes(image.Build()), c.error) << c.name;
     }

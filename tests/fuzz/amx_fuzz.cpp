@@ -41,9 +41,9 @@ cell FuzzString(AMX* amx, const cell* params)
 }
 
 const AMX_NATIVE_INFO kFuzzNatives[] = {
-    {"fuzz_nest", FuzzNest},
-    {"fuzz_string", FuzzString},
-    {nullptr, nullptr},
+    { "fuzz_nest", FuzzNest },
+    { "fuzz_string", FuzzString },
+    { nullptr, nullptr },
 };
 
 } // namespace
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         amx_Exec(&amx, &result, index, 2, index, -index * 4);
     }
     // The host's string operations on whatever the runs left in memory.
-    for (cell address : {cell(0), amx.hlw - 4, amx.stk}) {
+    for (cell address : { cell(0), amx.hlw - 4, amx.stk }) {
         cell* text;
         if (amx_GetAddr(&amx, address, &text) == AMX_ERR_NONE) {
             int length = 0;

@@ -80,6 +80,10 @@ enum {
 
 // Longest public or native name a loaded file may hold; name buffers need one more byte.
 constexpr int AMX_NAME_MAX = 31;
+// How many runs may be in progress at once on one thread, nested through natives (on one
+// machine or several): a deeper amx_Exec answers AMX_ERR_STACKERR, so a script that
+// recurses through a native cannot exhaust the host's own stack.
+constexpr int AMX_NESTING_MAX = 256;
 constexpr int AMX_USERDATA_SLOTS = 4;
 
 struct AMX;
@@ -161,7 +165,8 @@ int amx_FindPublic(AMX* amx, const char* funcname, int* index);
 // Runs public `index` (-1 = main) with `numparams` argument cells; writes `*retval`
 // (when not null) only when the script halts. Re-entrant: a native may run another
 // public of the same machine. Answers 22 uninitialised, 19 a native unbound (nothing
-// runs in either case), 20 bad index, or the code that ended the run. Stack, heap and
+// runs in either case), 20 bad index, 3 no room for the arguments or nested deeper than
+// AMX_NESTING_MAX, or the code that ended the run. Stack, heap and
 // every register are as before the call on every return, errors and exceptions
 // thrown by natives included.
 int amx_Exec(AMX* amx, cell* retval, int index, int numparams, ...);

@@ -915,6 +915,10 @@ done:
 #undef JUMP_IF
 }
 
+// Runs in progress on this thread, on every machine: each nested run also takes host
+// stack, which the script's own stack does not bound.
+thread_local int g_nesting = 0;
+
 // Saves every register of a suspended run (or of the idle machine) and puts them back
 // however the run ends, exceptions thrown by natives included.
 class SavedRegisters {
@@ -930,6 +934,7 @@ public:
         , Hea(amx->hea)
     {
         ++Program.running;
+        ++g_nesting;
     }
     ~SavedRegisters()
     {
@@ -940,6 +945,7 @@ public:
         Amx->stk = Stk;
         Amx->hea = Hea;
         --Program.running;
+        --g_nesting;
     }
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
@@ -1000,6 +1006,8 @@ int amx_Execv(AMX* amx, cell* retval, int index, int numparams, const cell param
     // The arguments, their byte count and the return address 0, where HALT 0 waits.
     const int64_t pushed = 4 * (int64_t(numparams) + 2);
     if (int64_t(amx->stk) - pushed < int64_t(amx->hea) + kNbAmxStackMargin)
+        return AMX_ERR_STACKERR;
+    if (g_nesting >= AMX_NESTING_MAX)
         return AMX_ERR_STACKERR;
 
     SavedRegisters saved(amx, program);

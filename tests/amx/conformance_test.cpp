@@ -113,6 +113,10 @@ const RunCase kCases[] = {
     // Calls: extra argument cells are dropped by the callee's return.
     { "calls", "h2", { 4, 2, 9, 9, 9 }, 0, 42 },
     { "calls", "h2", { 4, 2 }, 0, 42 },
+    // Parameters the host did not pass: the first is the zero cell at the top of the
+    // stack, the next lies beyond memory.
+    { "calls", "h2", { 4 }, 0, 40 },
+    { "calls", "h2", {}, AMX_ERR_MEMACCESS, 0 },
     { "calls", "pvsum", {}, 0, 46 },
     { "calls", "psetarg", {}, 0, 211407 },
     { "calls", "pgetarray", {}, 0, 59 },

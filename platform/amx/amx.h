@@ -2,8 +2,8 @@
 // and 7): loading, running publics, natives, strings and heap cells for the host.
 //
 // A machine is an `AMX` value owned by the host. Reset one with `amx = AMX{}` (this also
-// frees what a previous load allocated), optionally install a debug hook and user data,
-// then `amx_Init` it from the bytes of a script file. The machine copies what it needs:
+// frees what a previous load allocated; never memset it: it owns its program), optionally
+// install a debug hook and user data, then `amx_Init` it from the bytes of a script file. The machine copies what it needs:
 // the file's buffer may be freed afterwards. Every pointer the machine hands out
 // (`amx_GetAddr`, `amx_Allot`, native arguments) points into the machine's own memory
 // and stays valid until the machine is cleaned up or reset.
@@ -128,7 +128,7 @@ struct AMX {
     // Debugging: the hook and the fields of the notification in progress.
     AMX_DEBUG debug = nullptr;
     int dbgcode = 0;
-    cell dbgaddr = 0; // the hook may change it (it is read back after the notification)
+    cell dbgaddr = 0; // the hook may change it; the machine does not read it back
     cell dbgparam = 0;
     const char* dbgname = nullptr; // zero-terminated, inside the loaded code, or null
     cell curline = 0;
@@ -166,9 +166,9 @@ int amx_FindPublic(AMX* amx, const char* funcname, int* index);
 // (when not null) only when the script halts. Re-entrant: a native may run another
 // public of the same machine. Answers 22 uninitialised, 19 a native unbound (nothing
 // runs in either case), 20 bad index, 3 no room for the arguments or nested deeper than
-// AMX_NESTING_MAX, or the code that ended the run. Stack, heap and
-// every register are as before the call on every return, errors and exceptions
-// thrown by natives included.
+// AMX_NESTING_MAX, or the code that ended the run (a sleep ends it like any halt: 12).
+// Stack, heap and every register are as before the call on every return, errors and
+// exceptions thrown by natives included.
 int amx_Exec(AMX* amx, cell* retval, int index, int numparams, ...);
 int amx_Execv(AMX* amx, cell* retval, int index, int numparams, const cell params[]);
 
@@ -184,7 +184,8 @@ int amx_SetUserData(AMX* amx, long tag, void* ptr);
 int amx_GetUserData(AMX* amx, long tag, void** ptr);
 
 // Host address of a script address that lies in the data, the heap in use or the stack
-// in use; else 5 and null. Only that one byte is checked.
+// in use; else 5 and null. The address must be a multiple of 4 (natives use the pointer
+// as a cell); only that one cell is checked, not the ones after it.
 int amx_GetAddr(AMX* amx, cell amx_addr, cell** phys_addr);
 
 // Strings in script memory, packed or unpacked (a first cell above 0x00FFFFFF is

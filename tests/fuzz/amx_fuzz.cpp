@@ -7,9 +7,10 @@
 
 namespace {
 
-// The loader accepts up to 64 MiB of script memory; larger images only slow fuzzing.
-constexpr int32_t kLargestMemory = 1 << 20;
-constexpr int64_t kStepsPerRun = 20000;
+// The loader accepts up to 64 MiB of script memory; the fuzzer keeps to small images so
+// that a run of block copies over the whole memory at every step stays quick.
+constexpr int32_t kLargestMemory = 64 << 10;
+constexpr int64_t kStepsPerRun = 10000;
 
 cell FuzzNest(AMX* amx, const cell* params)
 {

@@ -1,0 +1,3 @@
+// arith.sma again, compact-encoded.
+#pragma compress 1
+#include "arith.sma"

@@ -1,0 +1,3 @@
+// memory.sma again, compact-encoded.
+#pragma compress 1
+#include "memory.sma"

@@ -1,0 +1,3 @@
+// The smallest script: main returns a constant.
+main()
+    return 42;

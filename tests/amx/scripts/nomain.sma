@@ -1,0 +1,3 @@
+// A script with publics but no main.
+public only()
+    return 1;

@@ -25,7 +25,9 @@ void SetField16(std::vector<uint8_t>& image, size_t offset, uint16_t value)
 
 std::vector<uint8_t> ReadCompiledScript(const std::string& name)
 {
-    const std::string path = std::string(NB_AMX_SCRIPT_DIR) + "/" + name + ".amx";
+    // Built with append: g++ 12 warns falsely on a chain of + over a literal here.
+    std::string path = NB_AMX_SCRIPT_DIR;
+    path.append("/").append(name).append(".amx");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("missing compiled script " + path);

@@ -1,0 +1,346 @@
+// NbScript: loading through the data files, damaged files, calls by name and by index,
+// owners, and the fault reports of calls and of framed natives.
+#include <fstream>
+#include <iterator>
+
+#include <wx/mstream.h>
+
+#include "app/fault.h"
+#include "script/native_frame.h"
+#include "script/script_event.h"
+#include "tests/script/script_test_support.h"
+
+namespace {
+
+std::vector<uint8_t> CompiledBytes(const std::string& name)
+{
+    std::ifstream file(std::string(NB_SCRIPT_TEST_DIR) + "/" + name + ".amx", std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+class ScriptHostTest : public ScriptTest { };
+
+TEST_F(ScriptHostTest, LoadsAScriptAndRunsMain)
+{
+    NbScript script;
+    EXPECT_FALSE(script.IsLoaded());
+    EXPECT_EQ(script.LoadScript("host.amx"), AMX_ERR_NONE);
+    EXPECT_TRUE(script.IsLoaded());
+    EXPECT_EQ(script.GetFileName(), "host.amx");
+    EXPECT_GT(script.GetImageSize(), 0);
+    EXPECT_EQ(script.RunPublic(""), 42);
+    EXPECT_EQ(script.GetLastError(), AMX_ERR_NONE);
+    EXPECT_EQ(script.GetLastResult(), 42);
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
+TEST_F(ScriptHostTest, LoadsThroughTheDataFilesWhateverTheCaseOfTheName)
+{
+    NbScript script;
+    EXPECT_EQ(script.LoadScript("HOST.AMX"), AMX_ERR_NONE);
+    EXPECT_EQ(script.RunPublic(""), 42);
+}
+
+TEST_F(ScriptHostTest, RunPublicPassesItsArgumentOnlyWhenNotZero)
+{
+    auto script = Load("host");
+    struct Case {
+        std::string Name;
+        int32_t Argument;
+        int32_t Expected;
+    };
+    // A name the script does not export runs nothing and answers the previous result.
+    const Case cases[] = {
+        { "args", 0, -1 },
+        { "args", 5, 1005 },
+        { "nosuchpublic", 5, 1005 },
+        { "ARGS", 7, 1005 },
+        { "", 9, 42 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(script->RunPublic(c.Name, c.Argument), c.Expected) << c.Name << " " << c.Argument;
+        EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE) << c.Name;
+    }
+}
+
+TEST_F(ScriptHostTest, CallPublicPassesFiveCells)
+{
+    auto script = Load("host");
+    const int32_t five = script->FindPublic("five");
+    ASSERT_GE(five, 0);
+    EXPECT_EQ(script->CallPublic(five, 1, 2, 3, 4, 5), 512345);
+    EXPECT_EQ(script->GetLastResult(), 512345);
+    EXPECT_EQ(script->FindPublic("Five"), -1);
+}
+
+TEST_F(ScriptHostTest, TheSecondRunPublicNeedsTwoNonZeroCells)
+{
+    auto script = Load("host");
+    EXPECT_EQ(script->RunPublic("args", cell(1), cell(0)), 0);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_INIT);
+    EXPECT_EQ(script->RunPublic("args", cell(3), cell(2)), 1003);
+    EXPECT_EQ(script->RunPublic("", cell(1), cell(2)), 42);
+}
+
+TEST_F(ScriptHostTest, AMissingFileGives19AndKeepsTheFileName)
+{
+    NbScript script;
+    EXPECT_EQ(script.LoadScript("nosuchscript.amx"), AMX_ERR_NOTFOUND);
+    EXPECT_EQ(script.GetLastError(), AMX_ERR_NOTFOUND);
+    EXPECT_EQ(script.GetFileName(), "");
+    EXPECT_FALSE(script.IsLoaded());
+
+    ASSERT_EQ(script.LoadScript("host.amx"), AMX_ERR_NONE);
+    EXPECT_EQ(script.LoadScript("nosuchscript.amx"), AMX_ERR_NOTFOUND);
+    EXPECT_EQ(script.GetFileName(), "host.amx");
+}
+
+TEST_F(ScriptHostTest, AScriptWithAnUnboundNativeLoadsButRunsNothing)
+{
+    NbScript script;
+    EXPECT_EQ(script.LoadScript("unbound.amx"), AMX_ERR_NONE);
+    EXPECT_TRUE(script.IsLoaded());
+    EXPECT_EQ(script.RunPublic(""), 0);
+    EXPECT_EQ(script.GetLastError(), AMX_ERR_NOTFOUND);
+    EXPECT_EQ(script.RunPublic("other"), 0);
+    EXPECT_EQ(script.GetLastError(), AMX_ERR_NOTFOUND);
+    EXPECT_EQ(script.CallPublic(script.FindPublic("other"), 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(script.GetLastError(), AMX_ERR_NOTFOUND);
+}
+
+TEST_F(ScriptHostTest, DamagedFilesAreRefusedAndTheScriptRunsNothing)
+{
+    const std::vector<uint8_t> good = CompiledBytes("host");
+    ASSERT_GT(good.size(), 56u);
+    const uint32_t stp = uint32_t(good[24]) | uint32_t(good[25]) << 8 | uint32_t(good[26]) << 16
+        | uint32_t(good[27]) << 24;
+    struct Case {
+        const char* What;
+        std::function<void(std::vector<uint8_t>&)> Damage;
+        int Expected;
+    };
+    const Case cases[] = {
+        { "wrong magic", [](auto& b) { b[4] = 0xE1; }, AMX_ERR_FORMAT },
+        { "shorter than a header", [](auto& b) { b.resize(20); }, AMX_ERR_FORMAT },
+        { "empty", [](auto& b) { b.clear(); }, AMX_ERR_FORMAT },
+        { "truncated", [](auto& b) { b.erase(b.end() - 8, b.end()); }, AMX_ERR_FORMAT },
+        { "size beyond the file", [](auto& b) { Put32(b, 0, uint32_t(b.size()) + 4); },
+            AMX_ERR_FORMAT },
+        { "size of a tiny header", [](auto& b) { Put32(b, 0, 8); }, AMX_ERR_FORMAT },
+        { "size beyond the memory asked for", [stp](auto& b) { Put32(b, 0, stp + 4); },
+            AMX_ERR_FORMAT },
+        { "memory smaller than the file", [](auto& b) { Put32(b, 24, 64); }, AMX_ERR_FORMAT },
+        { "absurd stack", [](auto& b) { Put32(b, 24, 0x7FFFFFF0); }, AMX_ERR_MEMORY },
+        { "newer version", [](auto& b) { b[6] = 9; }, AMX_ERR_VERSION },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.Damage(bytes);
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        NbScript script;
+        EXPECT_EQ(script.LoadScriptFromStream(stream), c.Expected) << c.What;
+        EXPECT_EQ(script.GetLastError(), c.Expected) << c.What;
+        EXPECT_FALSE(script.IsLoaded()) << c.What;
+        EXPECT_EQ(script.RunPublic(""), 0) << c.What;
+        EXPECT_EQ(script.GetLastError(), AMX_ERR_INIT) << c.What;
+        EXPECT_EQ(script.CallPublic(0, 0, 0, 0, 0, 0), 0) << c.What;
+        EXPECT_EQ(script.GetLastError(), AMX_ERR_INIT) << c.What;
+    }
+    std::vector<uint8_t> bad = good;
+    bad[4] = 0;
+    wxMemoryInputStream stream(bad.data(), bad.size());
+    NbScript script;
+    script.LoadScriptFromStream(stream);
+    EXPECT_EQ(script.GetImageSize(), 0);
+}
+
+TEST_F(ScriptHostTest, AFailedReloadLeavesTheScriptUnloaded)
+{
+    NbTempDir dir;
+    std::vector<uint8_t> bytes = CompiledBytes("host");
+    bytes[5] = 0;
+    dir.Write("broken.amx", std::string(bytes.begin(), bytes.end()));
+    auto script = Load("host");
+    NbScopedWorkingDirectory inDir(dir.Path());
+    EXPECT_EQ(script->LoadScript("broken.amx"), AMX_ERR_FORMAT);
+    EXPECT_FALSE(script->IsLoaded());
+    EXPECT_EQ(script->GetFileName(), "broken.amx");
+}
+
+TEST_F(ScriptHostTest, ReloadingReplacesThePublicsAndKeepsOwnerAndRegistrations)
+{
+    TestOwner owner(77);
+    auto script = Load("host", &owner);
+    const auto publicsBefore = script->GetPublics();
+    ASSERT_GE(script->StartTimer(100, false, "args"), 0);
+
+    ASSERT_EQ(script->LoadScript("host.amx"), AMX_ERR_NONE);
+    EXPECT_EQ(script->GetPublics(), publicsBefore);
+    EXPECT_EQ(script->GetOwner(), &owner);
+    EXPECT_EQ(script->GetRegistrations().size(), 1u);
+
+    ASSERT_EQ(script->LoadScript("nopublics.amx"), AMX_ERR_NONE);
+    EXPECT_EQ(script->FindPublic("args"), -1);
+    EXPECT_EQ(script->FindPublic("five"), -1);
+    EXPECT_EQ(script->RunPublic(""), 1);
+    void* data = nullptr;
+    ASSERT_EQ(amx_GetUserData(script->GetAmx(), NbScriptUserDataOwner, &data), AMX_ERR_NONE);
+    EXPECT_EQ(data, &owner);
+}
+
+TEST_F(ScriptHostTest, TheOwnerIsWrittenIntoTheMachine)
+{
+    TestOwner owner(1234);
+    NbScript script;
+    script.SetOwner(&owner);
+    EXPECT_EQ(script.GetOwner(), &owner);
+    EXPECT_EQ(script.GetOwnerHandle(), 1234u);
+    ASSERT_EQ(script.LoadScript("host.amx"), AMX_ERR_NONE);
+    void* data = nullptr;
+    ASSERT_EQ(amx_GetUserData(script.GetAmx(), NbScriptUserDataScript, &data), AMX_ERR_NONE);
+    EXPECT_EQ(data, &script);
+    ASSERT_EQ(amx_GetUserData(script.GetAmx(), NbScriptUserDataOwner, &data), AMX_ERR_NONE);
+    EXPECT_EQ(data, &owner);
+    EXPECT_EQ(NbScript::FromAmx(script.GetAmx()), &script);
+
+    script.SetOwner(nullptr);
+    EXPECT_EQ(script.GetOwnerHandle(), 0u);
+    ASSERT_EQ(amx_GetUserData(script.GetAmx(), NbScriptUserDataOwner, &data), AMX_ERR_NONE);
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(ScriptHostTest, MachineErrorsAreKeptAndNotShown)
+{
+    auto script = Load("host");
+    EXPECT_EQ(script->CallPublic(script->FindPublic("divide"), 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_DIVIDE);
+    EXPECT_TRUE(Core.Messages.empty());
+    // The machine is usable afterwards.
+    EXPECT_EQ(script->CallPublic(script->FindPublic("divide"), 5, 0, 0, 0, 0), 2);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE);
+}
+
+TEST_F(ScriptHostTest, FaultsInCallsAreShownWithTheTextsPlayersKnow)
+{
+    auto host = Load("host");
+    auto faultyMain = Load("faultymain");
+    const int32_t faulty = host->FindPublic("faulty");
+    struct Case {
+        int Code;
+        std::string Main, Named, Called;
+    };
+    const Case cases[] = {
+        { 0, "Fatal Script Error: Access violation at faultymain.amx :: main",
+            "Fatal Script Error: Access violation at host.amx :: faulty",
+            "Fatal Script Error: Access violation at host.amx :: " + std::to_string(faulty) },
+        { 1, "Fatal Script Error: Divide by zero at faultymain.amx :: main",
+            "Fatal Script Error: Divide by zero at host.amx :: faulty",
+            "Fatal Script Error: Divide by zero at host.amx :: " + std::to_string(faulty) },
+        { 2, "Fatal Script Error: Illegal instruction at  faultymain.amx :: ",
+            "Fatal Script Error: Illegal instruction at  host.amx :: faulty",
+            "Fatal Script Error: Illegal instruction at Call" },
+        { 3, "Fatal Script Error: Termination request at  faultymain.amx :: ",
+            "Fatal Script Error: Termination request at  host.amx :: faulty",
+            "Fatal Script Error: Termination request at Call" },
+        { 4, "Fatal Script Error: Abnormal termination at  faultymain.amx :: ",
+            "Fatal Script Error: Abnormal termination at  host.amx :: faulty",
+            "Fatal Script Error: Abnormal termination at Call" },
+        { 9, "Fatal Script Error: faultymain.amx :: main", "Fatal Script Error: host.amx :: faulty",
+            "Fatal Script Error: host.amx :: faulty" },
+    };
+    for (const Case& c : cases) {
+        TestNatives().FaultCode = c.Code;
+        Core.Messages.clear();
+        host->RunPublic("args", 1); // a previous result for RunPublic to keep
+        EXPECT_EQ(faultyMain->RunPublic(""), 0) << c.Code;
+        EXPECT_EQ(host->RunPublic("faulty"), 1001) << c.Code;
+        EXPECT_EQ(host->CallPublic(faulty, 0, 0, 0, 0, 0), 0) << c.Code;
+        ASSERT_EQ(Core.Messages.size(), 3u) << c.Code;
+        EXPECT_EQ(Core.Messages[0].Text, c.Main);
+        EXPECT_EQ(Core.Messages[1].Text, c.Named);
+        EXPECT_EQ(Core.Messages[2].Text, c.Called);
+        for (const auto& message : Core.Messages) {
+            EXPECT_EQ(message.Caption, "Message");
+            EXPECT_EQ(message.Style, wxOK | wxCENTRE);
+        }
+        // The script stays loaded and usable.
+        EXPECT_EQ(host->RunPublic("args", 2), 1002);
+    }
+}
+
+TEST_F(ScriptHostTest, AFaultInAFramedNativeIsShownAndThePublicGoesOn)
+{
+    auto script = Load("host");
+    for (int code = 0; code <= 5; ++code) {
+        TestNatives().FaultCode = code;
+        Core.Messages.clear();
+        EXPECT_EQ(script->RunPublic("framed"), -7) << code;
+        ASSERT_EQ(Core.Messages.size(), 1u);
+        const std::string expected = code <= 4 ? std::string("Fatal Script Error: ")
+                + NbFaultName(code) + " at NbScript_TestFramedFault"
+                                               : std::string();
+        EXPECT_EQ(Core.Messages[0].Text, expected);
+        EXPECT_EQ(Core.Messages[0].Caption, "Message");
+    }
+}
+
+TEST_F(ScriptHostTest, TheRunningPublicIsMarkedForCrashReports)
+{
+    auto script = Load("host");
+    EXPECT_EQ(script->RunPublic("marked"), 1);
+    EXPECT_EQ(TestNatives().MarkSeen, "marked");
+    EXPECT_EQ(NbRunningScriptCode::Current(), nullptr);
+    script->CallPublic(script->FindPublic("marked"), 0, 0, 0, 0, 0);
+    EXPECT_EQ(TestNatives().MarkSeen, "marked");
+}
+
+} // namespace
+
+namespace {
+
+class ScriptLifetimeTest : public ScriptTest { };
+
+TEST_F(ScriptLifetimeTest, AScriptDestroyedByItsOwnPublicIsFreedWhenThePublicReturns)
+{
+    TestOwner owner(5);
+    NbScript* script = Load("host", &owner).release();
+    ASSERT_GE(script->StartTimer(100, false, "recorded"), 0);
+    const auto timer = script->GetRegistrations().front();
+    bool seenDetached = false;
+    TestNatives().OnRecord = [&](const RecordedCall& call) {
+        delete call.Script;
+        seenDetached = call.Script->IsDetached() && call.Script->GetOwner() == nullptr;
+    };
+    // Runs on to its end, with its result, then the script is gone (ASan checks).
+    EXPECT_EQ(script->RunPublic("recorded", 4), 5);
+    EXPECT_TRUE(seenDetached);
+    EXPECT_TRUE(timer->Deleted);
+    EXPECT_EQ(timer->Script, nullptr);
+    EXPECT_FALSE(IsInScriptTimerSet(*timer));
+}
+
+TEST_F(ScriptLifetimeTest, NestedUsesFreeTheScriptOnlyAtTheOutermost)
+{
+    NbScript* script = Load("host").release();
+    int depth = 0;
+    TestNatives().OnRecord = [&](const RecordedCall& call) {
+        if (++depth == 1) {
+            // A nested call on the same script; it destroys the script inside.
+            call.Script->CallPublic(call.Script->FindPublic("recorded"), 10, 0, 0, 0, 0);
+            EXPECT_TRUE(call.Script->IsDetached());
+            EXPECT_EQ(call.Script->GetLastResult(), 11);
+        } else {
+            delete call.Script;
+        }
+    };
+    EXPECT_EQ(script->RunPublic("recorded", 1), 2);
+    EXPECT_EQ(depth, 2);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+// Only main: a second script loaded into an object that held another one.
+main()
+    return 1;

@@ -5,7 +5,11 @@
 
 class NbClassInfo {
 public:
-    constexpr NbClassInfo(const char* name, const NbClassInfo* base) : Name(name), Base(base) {}
+    constexpr NbClassInfo(const char* name, const NbClassInfo* base)
+        : Name(name)
+        , Base(base)
+    {
+    }
     NbClassInfo(const NbClassInfo&) = delete;
     NbClassInfo& operator=(const NbClassInfo&) = delete;
 

@@ -50,7 +50,7 @@ public:
     int32_t GetInterval() const { return TimerInterval; }
     bool IsOneShot() const { return TimerOneShot; }
 
-    virtual void Tick(float elapsedSeconds) {}
+    virtual void Tick(float elapsedSeconds) { }
     // Writes the entity record; the texture file name is normalised in the entity itself.
     virtual void SaveToStream(NbStreamWriter& writer);
     // Reads an entity record of the current world context's level version into this

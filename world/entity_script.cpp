@@ -6,6 +6,4 @@ void NbEntity::SetScript(const std::string& fileName)
     ScriptFileName = fileName;
 }
 
-void NbEntity::DeleteScripts()
-{
-}
+void NbEntity::DeleteScripts() { }

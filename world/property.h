@@ -55,17 +55,17 @@ public:
     // damaged; the property then holds what was read so far.
     [[nodiscard]] virtual bool LoadFromStream(NbStreamReader& reader);
 
-    virtual void RemoveValue(int32_t index) {}
+    virtual void RemoveValue(int32_t index) { }
     virtual int32_t GetInt(int32_t index) const { return 0; }
-    virtual void SetInt(int32_t value, int32_t index) {}
-    virtual void AddInt(int32_t value) {}
+    virtual void SetInt(int32_t value, int32_t index) { }
+    virtual void AddInt(int32_t value) { }
     virtual std::string GetString(int32_t index) const { return std::string(); }
-    virtual void SetString(const std::string& value, int32_t index) {}
-    virtual void AddString(const std::string& value) {}
+    virtual void SetString(const std::string& value, int32_t index) { }
+    virtual void AddString(const std::string& value) { }
     virtual double GetFloat(int32_t index) const { return 0.0; }
     virtual NbEntity* GetEntity(int32_t index) const { return nullptr; }
-    virtual void SetEntity(const NbEntity* entity, int32_t index) {}
-    virtual void AddEntity(const NbEntity* entity) {}
+    virtual void SetEntity(const NbEntity* entity, int32_t index) { }
+    virtual void AddEntity(const NbEntity* entity) { }
     virtual uint32_t GetCount() const { return 0; }
 
     std::string Name;

@@ -14,13 +14,9 @@ int32_t CreateSubTexture(int32_t, int32_t, int32_t, int32_t, int32_t, bool)
     return -1;
 }
 
-void DeleteTexture(int32_t)
-{
-}
+void DeleteTexture(int32_t) { }
 
-void SetTextureFilter(int32_t, bool)
-{
-}
+void SetTextureFilter(int32_t, bool) { }
 
 int32_t NextPowerOfTwo(int32_t value)
 {

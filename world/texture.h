@@ -52,8 +52,8 @@ public:
     // Fills the image area from 3 bytes of `rgb` and 1 of `alpha` a pixel and makes the
     // renderer texture: a sub-texture of `parent` when both parent offsets are set. With
     // an empty `rgb` it only allocates the buffer.
-    void SetFromRgbAlpha(int32_t width, int32_t height, int32_t parent, std::span<const uint8_t> rgb,
-        std::span<const uint8_t> alpha);
+    void SetFromRgbAlpha(int32_t width, int32_t height, int32_t parent,
+        std::span<const uint8_t> rgb, std::span<const uint8_t> alpha);
 
     // Writes the texture record (the level file writes the id ahead of it). The file name
     // is normalised in place, and a mask flag on a name without "_mask" is cleared.

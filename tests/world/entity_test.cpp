@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/world/allocation_probe.h"
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"
 #include "world/entity_registry.h"
@@ -673,7 +674,9 @@ TEST_F(EntityRecord, DamagedAndTruncatedRecordsFailWithoutLoopingOrHugeAllocatio
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         NbEntity entity;
+        ResetLargestAllocation();
         EXPECT_FALSE(LoadBytes(entity, bytes));
+        EXPECT_LT(LargestAllocation(), 4096u);
     }
     NbEntity whole2;
     EXPECT_TRUE(LoadBytes(whole2, withProperties));

@@ -9,8 +9,8 @@
 
 #include "app/binary_stream.h"
 #include "app/data_names.h"
+#include "app/renderer.h"
 #include "world/entity_registry.h"
-#include "world/renderer_calls.h"
 #include "world/texture.h"
 #include "world/world_context.h"
 
@@ -182,8 +182,9 @@ void NbEntity::CopyFrom(const NbEntity& source)
     for (auto& copy : copies)
         Properties.Put(std::move(copy));
 
-    if (BilinearFilter != 0)
-        NbRendererCalls::SetTextureFilter(GetTextureHandle(), true);
+    NbRenderer* renderer = GetWorldContext().Renderer();
+    if (BilinearFilter != 0 && renderer != nullptr)
+        renderer->SetTextureFilter(GetTextureHandle(), true);
 }
 
 void NbEntity::SaveToStream(NbStreamWriter& writer)

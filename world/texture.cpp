@@ -7,7 +7,7 @@
 
 #include "app/binary_stream.h"
 #include "app/data_names.h"
-#include "world/renderer_calls.h"
+#include "app/renderer.h"
 #include "world/world_context.h"
 
 namespace {
@@ -26,9 +26,20 @@ bool ValidSize(int32_t size)
     return size >= 0 && size <= NbTexture::MaxTextureSize;
 }
 
-size_t PixelBytes(int32_t textureWidth, int32_t textureHeight)
+// The renderer texture operations, through the context's renderer; without one no
+// renderer texture is made.
+int32_t CreateRendererTexture(NbImage& image, bool compress)
 {
-    return static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * BytesPerPixel;
+    NbRenderer* renderer = GetWorldContext().Renderer();
+    return renderer != nullptr ? renderer->CreateTexture(&image, false, compress) : -1;
+}
+
+int32_t CreateRendererSubTexture(
+    int32_t parent, int32_t x, int32_t y, int32_t width, int32_t height, bool alphaTest)
+{
+    NbRenderer* renderer = GetWorldContext().Renderer();
+    return renderer != nullptr ? renderer->CreateSubTexture(parent, x, y, width, height, alphaTest)
+                               : -1;
 }
 
 uint8_t ByteAt(std::span<const uint8_t> bytes, size_t index)
@@ -81,7 +92,8 @@ NbTexture::~NbTexture()
 void NbTexture::ReleaseRendererTexture()
 {
     if (OwnsHandle && Handle != -1)
-        NbRendererCalls::DeleteTexture(Handle);
+        if (NbRenderer* renderer = GetWorldContext().Renderer())
+            renderer->DeleteTexture(Handle);
 }
 
 bool NbTexture::Allocate(int32_t width, int32_t height)
@@ -93,9 +105,9 @@ bool NbTexture::Allocate(int32_t width, int32_t height)
     }
     Width = width;
     Height = height;
-    TextureWidth = NbRendererCalls::NextPowerOfTwo(width);
-    TextureHeight = NbRendererCalls::NextPowerOfTwo(height);
-    Pixels = std::make_unique<uint8_t[]>(PixelBytes(TextureWidth, TextureHeight));
+    TextureWidth = NbRenderer::NextPowerOfTwo(width);
+    TextureHeight = NbRenderer::NextPowerOfTwo(height);
+    Pixels = std::make_unique<uint8_t[]>(PixelBytes());
     return true;
 }
 
@@ -117,7 +129,7 @@ void NbTexture::UpdateRects()
         AlphaTest = true;
         return;
     }
-    const size_t bytes = PixelBytes(TextureWidth, TextureHeight);
+    const size_t bytes = PixelBytes();
     for (size_t alpha = 3; alpha < bytes; alpha += BytesPerPixel)
         if (Pixels[alpha] != 0 && Pixels[alpha] != 255)
             return;
@@ -139,7 +151,7 @@ void NbTexture::CopyPixels(const NbImage* source)
     if (!source->Pixels || !ValidSize(TextureWidth) || !ValidSize(TextureHeight)) {
         FreePixels();
     } else {
-        const size_t bytes = PixelBytes(TextureWidth, TextureHeight);
+        const size_t bytes = PixelBytes();
         if (!Pixels)
             Pixels = std::make_unique<uint8_t[]>(bytes);
         std::memcpy(Pixels.get(), source->Pixels.get(), bytes);
@@ -154,7 +166,7 @@ int32_t NbTexture::Upload()
     if (!GetWorldContext().EditorMode() || !Pixels)
         return Handle;
     // The editor shows a mask opaque: red and blue as they are, green only where full.
-    const size_t bytes = PixelBytes(TextureWidth, TextureHeight);
+    const size_t bytes = PixelBytes();
     auto shown = std::make_unique<uint8_t[]>(bytes);
     for (size_t i = 0; i < bytes; i += BytesPerPixel) {
         shown[i] = Pixels[i];
@@ -163,7 +175,7 @@ int32_t NbTexture::Upload()
         shown[i + 3] = 255;
     }
     Pixels.swap(shown);
-    Handle = NbRendererCalls::CreateTexture(*this, false, false);
+    Handle = CreateRendererTexture(*this, false);
     Pixels.swap(shown);
     TextureIndex = Handle;
     OwnsHandle = true;
@@ -214,9 +226,9 @@ void NbTexture::SetFromRgbAlpha(int32_t width, int32_t height, int32_t parent,
         }
     }
     if (ParentX != 0 && ParentY != 0)
-        Handle = NbRendererCalls::CreateSubTexture(parent, ParentX, ParentY, Width, Height, true);
+        Handle = CreateRendererSubTexture(parent, ParentX, ParentY, Width, Height, true);
     else
-        Handle = NbRendererCalls::CreateTexture(*this, false, false);
+        Handle = CreateRendererTexture(*this, false);
     TextureIndex = Handle;
     OwnsHandle = true;
     FreePixelsUnlessKept();
@@ -228,7 +240,7 @@ void NbTexture::SaveToStream(NbStreamWriter& writer)
     writer.WriteInt32(TextureHeight);
     writer.WriteInt32(Width);
     writer.WriteInt32(Height);
-    const size_t bytes = Pixels ? PixelBytes(TextureWidth, TextureHeight) : 0;
+    const size_t bytes = Pixels ? PixelBytes() : 0;
     writer.WriteUInt32(static_cast<uint32_t>(bytes));
     writer.WriteBytes(Pixels.get(), bytes);
     FileName = NormaliseDataName(FileName);
@@ -252,7 +264,7 @@ bool NbTexture::ReadPixels(NbStreamReader& reader, uint64_t byteCount)
         return false;
     // The texture holds exactly its own size: a count that disagrees with it fills what
     // it covers, and the rest stays zero or is skipped.
-    const size_t needed = PixelBytes(TextureWidth, TextureHeight);
+    const size_t needed = PixelBytes();
     if (needed > 0)
         Pixels = std::make_unique<uint8_t[]>(needed);
     if (ReadKeeping(reader, Pixels.get(), std::min<uint64_t>(byteCount, needed), byteCount))
@@ -280,9 +292,8 @@ bool NbTexture::LoadFromStream(NbStreamReader& reader, NbTexture** madeMask)
         || Width > TextureWidth || Height > TextureHeight)
         return false;
 
-    uint64_t pixelBytes = version >= FirstVersionWithPixelCount
-        ? reader.ReadUInt32()
-        : PixelBytes(TextureWidth, TextureHeight);
+    uint64_t pixelBytes
+        = version >= FirstVersionWithPixelCount ? reader.ReadUInt32() : PixelBytes();
     if (!reader.Ok() || (pixelBytes != 0 && !ReadPixels(reader, pixelBytes)))
         return false;
 
@@ -341,7 +352,7 @@ bool NbTexture::LoadFromStream(NbStreamReader& reader, NbTexture** madeMask)
         // parent, or a parent further on, gets a texture of its own.
         NbTexture* parent = ParentId != Id ? context.FindLevelTexture(ParentId) : nullptr;
         if (parent != nullptr) {
-            Handle = NbRendererCalls::CreateSubTexture(
+            Handle = CreateRendererSubTexture(
                 parent->Handle, ParentX, ParentY, Width, Height, AlphaTest);
             TextureIndex = Handle;
             OwnsHandle = true;
@@ -365,7 +376,7 @@ bool NbTexture::LoadFromStream(NbStreamReader& reader, NbTexture** madeMask)
 
 void NbTexture::MakeOwnTexture()
 {
-    Handle = NbRendererCalls::CreateTexture(*this, false, Compressed);
+    Handle = CreateRendererTexture(*this, Compressed);
     TextureIndex = Handle;
     OwnsHandle = true;
 }

@@ -3,6 +3,7 @@
 
 #include "app/app_core.h"
 #include "app/data_names.h"
+#include "app/renderer.h"
 #include "world/entity.h"
 #include "world/texture.h"
 
@@ -20,6 +21,11 @@ NbWorldContext& Fallback()
 } // namespace
 
 NbWorldContext::~NbWorldContext() = default;
+
+NbRenderer* NbWorldContext::Renderer() const
+{
+    return &GetRenderer();
+}
 
 bool NbWorldContext::EditorMode() const
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class NbEntity;
+class NbRenderer;
 class NbTexture;
 
 class NbWorldContext {
@@ -51,6 +52,10 @@ public:
     // every camera that follows it.
     virtual void ForgetEntity(NbEntity& entity) = 0;
 
+    // The renderer that makes the level's textures; by default the program's. Null when
+    // there is none to draw with: textures then get no renderer texture (-1).
+    virtual NbRenderer* Renderer() const;
+
     // Application settings; by default those of the application core (off without one).
     virtual bool EditorMode() const;
     virtual bool RenderMask() const;
@@ -86,6 +91,8 @@ public:
     std::vector<uint32_t> SpatialRemovals;
     std::vector<uint32_t> Forgotten;
 
+    // No renderer unless a test gives one (with a GL context made current on it).
+    NbRenderer* RendererInUse = nullptr;
     bool EditorModeOn = false;
     bool RenderMaskOn = false;
     bool TileMaskOn = true;
@@ -103,6 +110,7 @@ public:
     int32_t DefaultFont() const override { return Font; }
     void RemoveFromSpatialIndex(NbEntity& entity) override;
     void ForgetEntity(NbEntity& entity) override;
+    NbRenderer* Renderer() const override { return RendererInUse; }
     bool EditorMode() const override { return EditorModeOn; }
     bool RenderMask() const override { return RenderMaskOn; }
     bool TileMaskSwitch() const override { return TileMaskOn; }

@@ -91,9 +91,9 @@ NbTexture::~NbTexture()
 
 void NbTexture::ReleaseRendererTexture()
 {
-    if (OwnsHandle && Handle != -1)
-        if (NbRenderer* renderer = GetWorldContext().Renderer())
-            renderer->DeleteTexture(Handle);
+    NbRenderer* renderer = GetWorldContext().Renderer();
+    if (OwnsHandle && Handle != -1 && renderer != nullptr)
+        renderer->DeleteTexture(Handle);
 }
 
 bool NbTexture::Allocate(int32_t width, int32_t height)

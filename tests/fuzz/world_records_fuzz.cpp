@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include <wx/mstream.h>
 
+#include "app/app_core.h"
 #include "app/binary_stream.h"
 #include "app/data_names.h"
 #include "world/entity.h"
@@ -44,6 +47,19 @@ void CheckRewrite(T& object, const std::string& name, Load load)
 }
 
 } // namespace
+
+// Entity records that name a script load it through the data files: an application core
+// serves them from an empty folder, so every script is missing.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static char folder[] = "/tmp/nb_fuzz_world_XXXXXX";
+    if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+        std::abort();
+    std::atexit([] { rmdir(folder); });
+    static NbAppCore* core = new NbAppCore;
+    core->SetMessageHandler([](const wxString&, const wxString&, long) { return 0; });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

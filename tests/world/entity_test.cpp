@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
 #include "tests/world/allocation_probe.h"
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"
@@ -38,7 +39,12 @@ std::string HandBuiltRecord(int32_t version, uint32_t propertyCount = 0)
 }
 // clang-format on
 
+// Records that name a script load it through the data files: an application core is there,
+// with an empty folder as the game's data.
 struct EntityFixture : ::testing::Test {
+    NbTestAppCore App;
+    NbTempDir Data;
+    NbScopedWorkingDirectory InData { Data.Path() };
     NbBasicWorldContext Context;
 };
 

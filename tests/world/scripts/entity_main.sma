@@ -1,0 +1,4 @@
+/* An entity script with nothing to do: the world tests load it and check its owner. */
+main()
+{
+}

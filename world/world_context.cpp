@@ -1,0 +1,133 @@
+// The world context: the current one, and the basic level in memory.
+#include "world/world_context.h"
+
+#include "app/app_core.h"
+#include "app/data_names.h"
+#include "app/renderer.h"
+#include "world/entity.h"
+#include "world/texture.h"
+
+namespace {
+
+NbWorldContext* Current = nullptr;
+
+NbWorldContext& Fallback()
+{
+    // Never destroyed: entities that outlive static destruction still find a context.
+    static NbBasicWorldContext* fallback = new NbBasicWorldContext(false);
+    return *fallback;
+}
+
+} // namespace
+
+NbWorldContext::~NbWorldContext() = default;
+
+NbRenderer* NbWorldContext::Renderer() const
+{
+    return &GetRenderer();
+}
+
+bool NbWorldContext::EditorMode() const
+{
+    return HasAppCore() && GetAppCore().EditorMode != 0;
+}
+
+bool NbWorldContext::RenderMask() const
+{
+    return HasAppCore() && GetAppCore().RenderMask != 0;
+}
+
+bool NbWorldContext::TileMaskSwitch() const
+{
+    return HasAppCore() && GetAppCore().TileMaskSwitch != 0;
+}
+
+bool NbWorldContext::EntityMaskSwitch() const
+{
+    return HasAppCore() && GetAppCore().EntityMaskSwitch != 0;
+}
+
+NbWorldContext& GetWorldContext()
+{
+    return Current != nullptr ? *Current : Fallback();
+}
+
+NbWorldContext* SetWorldContext(NbWorldContext* context)
+{
+    NbWorldContext* previous = Current;
+    Current = context;
+    return previous;
+}
+
+NbBasicWorldContext::NbBasicWorldContext(bool makeCurrent)
+    : Current(makeCurrent)
+{
+    if (makeCurrent)
+        Previous = SetWorldContext(this);
+}
+
+NbBasicWorldContext::~NbBasicWorldContext()
+{
+    if (Current && &GetWorldContext() == this)
+        SetWorldContext(Previous);
+}
+
+void NbBasicWorldContext::AddToCounter(int32_t counterIndex, int32_t delta)
+{
+    Counters[counterIndex] += delta;
+}
+
+int32_t NbBasicWorldContext::Counter(int32_t counterIndex) const
+{
+    auto found = Counters.find(counterIndex);
+    return found == Counters.end() ? 0 : found->second;
+}
+
+NbEntity* NbBasicWorldContext::FindLevelEntity(int32_t id) const
+{
+    auto found = Entities.find(id);
+    return found == Entities.end() ? nullptr : found->second;
+}
+
+NbTexture* NbBasicWorldContext::FindLevelTexture(int32_t id) const
+{
+    auto found = Textures.find(id);
+    return found == Textures.end() ? nullptr : found->second;
+}
+
+void NbBasicWorldContext::FileMaskTexture(std::unique_ptr<NbTexture> mask)
+{
+    const int32_t id = mask->Id;
+    MaskTextures[id] = std::move(mask);
+}
+
+std::string NbBasicWorldContext::MaskFileName(const std::string& imageName) const
+{
+    // The base name (after the last "/", before its last ".") ends in "_mask".
+    std::string name = AsciiLower(imageName);
+    if (name.empty())
+        return name;
+    size_t slash = name.find_last_of('/');
+    size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = name.find_last_of('.');
+    size_t baseEnd = dot == std::string::npos || dot < baseStart ? name.size() : dot;
+    std::string base = name.substr(baseStart, baseEnd - baseStart);
+    if (base.size() < 5 || base.compare(base.size() - 5, 5, "_mask") != 0)
+        name.insert(baseEnd, "_mask");
+    return name;
+}
+
+void NbBasicWorldContext::RemoveFromSpatialIndex(NbEntity& entity)
+{
+    SpatialRemovals.push_back(entity.GetHandle());
+}
+
+void NbBasicWorldContext::ForgetEntity(NbEntity& entity)
+{
+    Forgotten.push_back(entity.GetHandle());
+    for (auto& [name, members] : Selectors)
+        members.erase(entity.Id);
+    auto found = Entities.find(entity.Id);
+    if (found != Entities.end() && found->second == &entity)
+        Entities.erase(found);
+}

@@ -1,0 +1,124 @@
+// The level as the world model sees it. Entities, properties and textures need a few
+// things of the engine and the game above them (counters, the modified flag, the level
+// version being read, lookups by id, the clean-up when an entity goes); the engine
+// implements this interface and makes itself current, and tests use NbBasicWorldContext.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class NbEntity;
+class NbRenderer;
+class NbTexture;
+
+class NbWorldContext {
+public:
+    NbWorldContext() = default;
+    virtual ~NbWorldContext();
+    NbWorldContext(const NbWorldContext&) = delete;
+    NbWorldContext& operator=(const NbWorldContext&) = delete;
+
+    // Version of the level file being read; the record readers test it.
+    virtual int32_t LevelVersion() const = 0;
+    // Raises the level's modified flag (editing operations do).
+    virtual void MarkLevelModified() = 0;
+    // Moves the count of entities filed under a counter index by `delta`; a missing entry
+    // starts at 0.
+    virtual void AddToCounter(int32_t counterIndex, int32_t delta) = 0;
+    // The live entity of the level with that id (not tiles, not effects), or null.
+    virtual NbEntity* FindLevelEntity(int32_t id) const = 0;
+    // The level's texture with that id, or null.
+    virtual NbTexture* FindLevelTexture(int32_t id) const = 0;
+    // The next free texture or entity id, which is then raised by one.
+    virtual int32_t TakeNextId() = 0;
+    // The next temporary id for a mask made from an old level's colour planes, then raised.
+    virtual int32_t TakeNextMaskId() = 0;
+    // Takes a mask made from an old level's colour planes, filed under its id until the
+    // level reader moves it among the textures; what the id held before is freed.
+    virtual void FileMaskTexture(std::unique_ptr<NbTexture> mask) = 0;
+    // The "_mask" companion name of an image file name.
+    virtual std::string MaskFileName(const std::string& imageName) const = 0;
+    // The game's current font, -1 for none.
+    virtual int32_t DefaultFont() const = 0;
+
+    // An entity is being destroyed. The spatial index erases exactly what it filed for
+    // it: the entity is mid-destruction, so nothing may ask it for its position here.
+    virtual void RemoveFromSpatialIndex(NbEntity& entity) = 0;
+    // An entity is being destroyed: take it out of every selector, the selection and
+    // every camera that follows it.
+    virtual void ForgetEntity(NbEntity& entity) = 0;
+
+    // The renderer that makes the level's textures; by default the program's. Null when
+    // there is none to draw with: textures then get no renderer texture (-1).
+    virtual NbRenderer* Renderer() const;
+
+    // Application settings; by default those of the application core (off without one).
+    virtual bool EditorMode() const;
+    virtual bool RenderMask() const;
+    virtual bool TileMaskSwitch() const;
+    virtual bool EntityMaskSwitch() const;
+};
+
+// The current context: the one last made current, or a process-wide basic one.
+NbWorldContext& GetWorldContext();
+// Makes `context` current (null: the process-wide basic one); returns the one it replaces.
+NbWorldContext* SetWorldContext(NbWorldContext* context);
+
+// A whole small level in memory: what tests, tools and fuzz targets run the world model
+// against. Constructed current by default; the previous context comes back when it goes.
+class NbBasicWorldContext : public NbWorldContext {
+public:
+    explicit NbBasicWorldContext(bool makeCurrent = true);
+    ~NbBasicWorldContext() override;
+
+    int32_t Version = 10;
+    bool Modified = false;
+    std::map<int32_t, int32_t> Counters;
+    // Borrowed: the test owns what it files here.
+    std::map<int32_t, NbEntity*> Entities;
+    std::map<int32_t, NbTexture*> Textures;
+    std::map<int32_t, std::unique_ptr<NbTexture>> MaskTextures;
+    int32_t NextId = 1;
+    int32_t NextMaskId = 1;
+    int32_t Font = -1;
+    // Selector name to the entity ids it holds.
+    std::map<std::string, std::set<int32_t>> Selectors;
+    // Handles of the entities the destructor asked to remove from the index and to forget.
+    std::vector<uint32_t> SpatialRemovals;
+    std::vector<uint32_t> Forgotten;
+
+    // No renderer unless a test gives one (with a GL context made current on it).
+    NbRenderer* RendererInUse = nullptr;
+    bool EditorModeOn = false;
+    bool RenderMaskOn = false;
+    bool TileMaskOn = true;
+    bool EntityMaskOn = true;
+
+    int32_t LevelVersion() const override { return Version; }
+    void MarkLevelModified() override { Modified = true; }
+    void AddToCounter(int32_t counterIndex, int32_t delta) override;
+    NbEntity* FindLevelEntity(int32_t id) const override;
+    NbTexture* FindLevelTexture(int32_t id) const override;
+    int32_t TakeNextId() override { return NextId++; }
+    int32_t TakeNextMaskId() override { return NextMaskId++; }
+    void FileMaskTexture(std::unique_ptr<NbTexture> mask) override;
+    std::string MaskFileName(const std::string& imageName) const override;
+    int32_t DefaultFont() const override { return Font; }
+    void RemoveFromSpatialIndex(NbEntity& entity) override;
+    void ForgetEntity(NbEntity& entity) override;
+    NbRenderer* Renderer() const override { return RendererInUse; }
+    bool EditorMode() const override { return EditorModeOn; }
+    bool RenderMask() const override { return RenderMaskOn; }
+    bool TileMaskSwitch() const override { return TileMaskOn; }
+    bool EntityMaskSwitch() const override { return EntityMaskOn; }
+
+    int32_t Counter(int32_t counterIndex) const;
+
+private:
+    bool Current;
+    NbWorldContext* Previous = nullptr;
+};

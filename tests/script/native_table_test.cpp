@@ -2,7 +2,6 @@
 // order, with a function; the engine's include file declares exactly the natives present.
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -255,11 +254,17 @@ TEST(NativeTable, TheIncludeFileDeclaresExactlyTheNativesOfTheTable)
     std::stringstream text;
     text << file.rdbuf();
     const std::string source = text.str();
+    // Declarations read "native [Tag:]Name(", each at the start of a line.
     std::set<std::string> declared;
-    const std::regex native(R"(\bnative\s+(?:\w+:)?(\w+)\s*\()");
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), native);
-         it != std::sregex_iterator(); ++it)
-        declared.insert((*it)[1]);
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("native ", 0) != 0)
+            continue;
+        std::string name = line.substr(7, line.find('(') - 7);
+        if (const size_t tag = name.find(':'); tag != std::string::npos)
+            name.erase(0, tag + 1);
+        declared.insert(name);
+    }
     EXPECT_EQ(declared, RowNames());
 }
 

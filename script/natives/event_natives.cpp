@@ -7,6 +7,8 @@
 #include "script/script.h"
 #include "script/script_environment.h"
 #include "script/script_event.h"
+#include "world/entity.h"
+#include "world/entity_registry.h"
 
 cell NbScript_StartTimer(AMX* amx, const cell* params)
 {
@@ -71,7 +73,33 @@ cell NbScript_CallUserEvent(AMX* amx, const cell* params)
             FireEvent(args[1], 0, args[2], sender, args[3], args[5], args[6], args[7], args[8]);
             return 0;
         }
+        // To one entity: its script's own handlers, called directly, while a level runs and
+        // the game is not paused.
+        const NbScriptEnvironment& environment = GetScriptEnvironment();
+        const NbEntity* entity = GetEntityRegistry().Resolve(target);
+        if (!environment.IsRunning() || !entity || !entity->Script || environment.IsPaused())
+            return 0;
+        entity->Script->CallUserEvent(args[1], target, args[2], sender, args[3], args[5], args[6]);
         return 0;
+    });
+}
+
+cell NbScript_SetEntityScript(AMX* amx, const cell* params)
+{
+    return NbNativeFrame("NbScript_SetEntityScript", 0, [&]() -> cell {
+        const NbNativeArgs args(amx, params);
+        NbEntity* entity = GetEntityRegistry().Resolve(args.Handle(1));
+        if (!entity)
+            return 0;
+        const std::string fileName = NbScript_GetStringParam(amx, args[2]);
+        // The old script goes (after its running public returns, when it is the caller);
+        // an empty name leaves the entity without one.
+        entity->SetScript(fileName);
+        NbScript* script = entity->Script;
+        if (!script)
+            return 0;
+        // "main" runs at once, level running or not; nothing is touched after it.
+        return script->RunPublic("", 0);
     });
 }
 

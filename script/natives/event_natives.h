@@ -9,4 +9,5 @@ cell NbScript_AddCommandEvent(AMX* amx, const cell* params);
 cell NbScript_RemoveEvent(AMX* amx, const cell* params);
 cell NbScript_PostUserEvent(AMX* amx, const cell* params);
 cell NbScript_CallUserEvent(AMX* amx, const cell* params);
+cell NbScript_SetEntityScript(AMX* amx, const cell* params);
 cell NbScript_UserLogTrace(AMX* amx, const cell* params);

@@ -13,6 +13,7 @@ const AMX_NATIVE_INFO NbScriptNatives[] = {
     { "PostUserEvent", NbScript_PostUserEvent }, // 31
     { "CallUserEvent", NbScript_CallUserEvent }, // 32
     { "UserLogTrace", NbScript_UserLogTrace }, // 97
+    { "SetEntityScript", NbScript_SetEntityScript }, // 135
     { nullptr, nullptr },
 };
 

@@ -258,6 +258,8 @@ TEST_F(ScriptHostTest, FaultsInCallsAreShownWithTheTextsPlayersKnow)
         TestNatives().FaultCode = c.Code;
         Core.Messages.clear();
         host->RunPublic("args", 1); // a previous result for RunPublic to keep
+        const AMX& machine = *host->GetAmx();
+        const std::vector<cell> registers { machine.stk, machine.hea, machine.frm };
         EXPECT_EQ(faultyMain->RunPublic(""), 0) << c.Code;
         EXPECT_EQ(host->RunPublic("faulty"), 1001) << c.Code;
         EXPECT_EQ(host->CallPublic(faulty, 0, 0, 0, 0, 0), 0) << c.Code;
@@ -269,7 +271,8 @@ TEST_F(ScriptHostTest, FaultsInCallsAreShownWithTheTextsPlayersKnow)
             EXPECT_EQ(message.Caption, "Message");
             EXPECT_EQ(message.Style, wxOK | wxCENTRE);
         }
-        // The script stays loaded and usable.
+        // The machine is as before the faults, and the script stays loaded and usable.
+        EXPECT_EQ((std::vector<cell> { machine.stk, machine.hea, machine.frm }), registers);
         EXPECT_EQ(host->RunPublic("args", 2), 1002);
     }
 }

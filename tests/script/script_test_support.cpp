@@ -11,8 +11,11 @@ cell TestRecord(AMX* amx, const cell* params)
 {
     const NbNativeArgs args(amx, params);
     RecordedCall call { NbNativeScript(amx), args[1], {} };
-    for (int i = 2; i <= args.Count(); ++i)
-        call.Args.push_back(args[i]);
+    // Variadic arguments arrive by address.
+    for (int i = 2; i <= args.Count(); ++i) {
+        cell* value = nullptr;
+        call.Args.push_back(amx_GetAddr(amx, args[i], &value) == AMX_ERR_NONE ? *value : -999);
+    }
     TestNatives().Calls.push_back(call);
     if (TestNatives().OnRecord)
         TestNatives().OnRecord(call);

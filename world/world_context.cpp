@@ -5,6 +5,7 @@
 #include "app/data_names.h"
 #include "app/renderer.h"
 #include "world/entity.h"
+#include "world/spatial_index.h"
 #include "world/texture.h"
 
 namespace {
@@ -120,6 +121,7 @@ std::string NbBasicWorldContext::MaskFileName(const std::string& imageName) cons
 void NbBasicWorldContext::RemoveFromSpatialIndex(NbEntity& entity)
 {
     SpatialRemovals.push_back(entity.GetHandle());
+    GetSpatialIndex().Remove(entity);
 }
 
 void NbBasicWorldContext::ForgetEntity(NbEntity& entity)

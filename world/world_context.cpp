@@ -4,6 +4,8 @@
 #include "app/app_core.h"
 #include "app/data_names.h"
 #include "app/renderer.h"
+#include "script/script_environment.h"
+#include "script/script_event.h"
 #include "world/entity.h"
 #include "world/spatial_index.h"
 #include "world/texture.h"
@@ -22,6 +24,19 @@ NbWorldContext& Fallback()
 } // namespace
 
 NbWorldContext::~NbWorldContext() = default;
+
+void NbWorldContext::RequestRedraw() { }
+
+bool NbWorldContext::LevelRunning() const
+{
+    return GetScriptEnvironment().IsRunning();
+}
+
+void NbWorldContext::FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter,
+    uint32_t other, int32_t value1, int32_t value2, int32_t value3)
+{
+    FireEvent(kind, target, parameter, other, value1, value2, value3, -1, -1);
+}
 
 NbRenderer* NbWorldContext::Renderer() const
 {
@@ -132,4 +147,41 @@ void NbBasicWorldContext::ForgetEntity(NbEntity& entity)
     auto found = Entities.find(entity.Id);
     if (found != Entities.end() && found->second == &entity)
         Entities.erase(found);
+}
+
+NbTexture* NbBasicWorldContext::RegisterImage(
+    const std::string& name, std::unique_ptr<NbTexture> texture)
+{
+    if (texture->Id == -1)
+        texture->Id = TakeNextId();
+    texture->FileName = name;
+    NbTexture* registered = texture.get();
+    Textures[registered->Id] = registered;
+    Images[name] = std::move(texture);
+    return registered;
+}
+
+NbTexture* NbBasicWorldContext::GetOrLoadImage(
+    const std::string& name, NbTexture* fallback, bool /*reload*/, bool compress)
+{
+    if (name.empty())
+        return fallback;
+    const auto found = Images.find(name);
+    if (found != Images.end())
+        return found->second.get();
+    // Like a file that cannot be read: a registered texture without pixels.
+    auto texture = std::make_unique<NbTexture>();
+    texture->Mask = name.find("_mask") != std::string::npos;
+    texture->Compressed = compress;
+    return RegisterImage(name, std::move(texture));
+}
+
+void NbBasicWorldContext::FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter,
+    uint32_t other, int32_t value1, int32_t value2, int32_t value3)
+{
+    const FiredEvent event { kind, target, parameter, other, value1, value2, value3 };
+    Events.push_back(event);
+    if (OnEvent)
+        OnEvent(event);
+    NbWorldContext::FireWorldEvent(kind, target, parameter, other, value1, value2, value3);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,6 +53,22 @@ public:
     // every camera that follows it.
     virtual void ForgetEntity(NbEntity& entity) = 0;
 
+    // The level's image registry: the texture registered under exactly that name, read
+    // and registered first when it is not (or read again into the same texture when
+    // `reload` is set); a name whose file cannot be read still gets a texture, without
+    // pixels. An empty name gives `fallback`. Animation libraries take their frames here.
+    virtual NbTexture* GetOrLoadImage(
+        const std::string& name, NbTexture* fallback, bool reload, bool compress)
+        = 0;
+    // Raises the game's redraw flag: something on screen changed.
+    virtual void RequestRedraw();
+    // Whether the level runs (`NbEngine::Running`); by default the script host's answer.
+    virtual bool LevelRunning() const;
+    // Delivers an event to the scripts at once, with no distance limit (the world's
+    // events all go to a target). By default through the script host's FireEvent.
+    virtual void FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other,
+        int32_t value1, int32_t value2, int32_t value3);
+
     // The renderer that makes the level's textures; by default the program's. Null when
     // there is none to draw with: textures then get no renderer texture (-1).
     virtual NbRenderer* Renderer() const;
@@ -91,6 +108,29 @@ public:
     std::vector<uint32_t> SpatialRemovals;
     std::vector<uint32_t> Forgotten;
 
+    // The image registry: textures by name, owned here and also listed in Textures. No
+    // file is read: a test registers the textures it wants read (with pixels) beforehand.
+    std::map<std::string, std::unique_ptr<NbTexture>> Images;
+    int32_t RedrawRequests = 0;
+    bool Running = false;
+    struct FiredEvent {
+        int32_t Kind = 0;
+        uint32_t Target = 0;
+        int32_t Parameter = 0;
+        uint32_t Other = 0;
+        int32_t Value1 = 0;
+        int32_t Value2 = 0;
+        int32_t Value3 = 0;
+    };
+    // Every event fired through the context, in order; OnEvent (when set) runs for each as
+    // a script handler would, before the script host delivers it.
+    std::vector<FiredEvent> Events;
+    std::function<void(const FiredEvent&)> OnEvent;
+
+    // Files `texture` in the registry under `name` (its FileName) with a fresh id unless it
+    // has one; returns it.
+    NbTexture* RegisterImage(const std::string& name, std::unique_ptr<NbTexture> texture);
+
     // No renderer unless a test gives one (with a GL context made current on it).
     NbRenderer* RendererInUse = nullptr;
     bool EditorModeOn = false;
@@ -110,6 +150,12 @@ public:
     int32_t DefaultFont() const override { return Font; }
     void RemoveFromSpatialIndex(NbEntity& entity) override;
     void ForgetEntity(NbEntity& entity) override;
+    NbTexture* GetOrLoadImage(
+        const std::string& name, NbTexture* fallback, bool reload, bool compress) override;
+    void RequestRedraw() override { ++RedrawRequests; }
+    bool LevelRunning() const override { return Running; }
+    void FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other,
+        int32_t value1, int32_t value2, int32_t value3) override;
     NbRenderer* Renderer() const override { return RendererInUse; }
     bool EditorMode() const override { return EditorModeOn; }
     bool RenderMask() const override { return RenderMaskOn; }

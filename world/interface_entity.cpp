@@ -1,0 +1,122 @@
+// The interface entity: its font, tie, copy and record.
+#include "world/interface_entity.h"
+
+#include <wx/image.h>
+
+#include "app/app_core.h"
+#include "app/binary_stream.h"
+#include "app/data_files.h"
+#include "app/renderer.h"
+#include "app/tga.h"
+#include "world/entity_registry.h"
+#include "world/world_context.h"
+
+const NbClassInfo NbInterfaceEntity::ClassInfo("NbInterfaceEntity", &NbAnimateEntity::ClassInfo);
+
+namespace {
+
+// The layout of every font image an interface entity names.
+constexpr int32_t FontColumns = 8;
+constexpr int32_t FontRows = 8;
+constexpr int8_t FontFirstCharacter = 32;
+
+} // namespace
+
+NbInterfaceEntity::NbInterfaceEntity()
+{
+    Kind = NbEntityKindInterface;
+    Layer = 3;
+    PosType = 1;
+    TexturaCompression = 0;
+}
+
+NbInterfaceEntity::NbInterfaceEntity(const NbInterfaceEntity& source)
+    : NbInterfaceEntity()
+{
+    CopyFrom(source);
+}
+
+NbInterfaceEntity::~NbInterfaceEntity() = default;
+
+int32_t NbInterfaceEntity::GetFontTexture() const
+{
+    if (FontTexture != -1)
+        return FontTexture;
+    // A file that cannot be read is tried again at the next request; the data files
+    // remember a missing name, so that costs a lookup.
+    NbRenderer* renderer = GetWorldContext().Renderer();
+    if (!FontFile.empty() && renderer != nullptr && HasAppCore()) {
+        wxImage image;
+        {
+            // Kept in the data-file cache: fonts are asked for again.
+            NbDataFile file(FontFile, NbDataFile::Keep);
+            if (file)
+                ReadTga(*file, image);
+        }
+        if (image.IsOk())
+            FontTexture = renderer->AddFont(image, FontColumns, FontRows, FontFirstCharacter, true);
+    }
+    if (FontTexture != -1)
+        return FontTexture;
+    return NbAnimateEntity::GetFontTexture();
+}
+
+NbEntity* NbInterfaceEntity::GetMergedTo() const
+{
+    return GetEntityRegistry().Resolve(MergedToHandle);
+}
+
+void NbInterfaceEntity::SetMergedTo(const NbEntity* entity)
+{
+    MergedToHandle = entity != nullptr ? entity->GetHandle() : NbEntityRegistry::NoHandle;
+}
+
+void NbInterfaceEntity::ResolveMergedTo()
+{
+    if (MergedToId == -1)
+        return;
+    if (NbEntity* entity = GetWorldContext().FindLevelEntity(MergedToId))
+        SetMergedTo(entity);
+}
+
+bool NbInterfaceEntity::SetSequence(const std::string& name)
+{
+    return PlaySequence(name, false);
+}
+
+void NbInterfaceEntity::CopyFrom(const NbEntity& source)
+{
+    NbAnimateEntity::CopyFrom(source);
+    if (!source.IsKindOf(NbInterfaceEntity::ClassInfo))
+        return;
+    const auto& element = static_cast<const NbInterfaceEntity&>(source);
+    Text = element.Text;
+    FontFile = element.FontFile;
+    FontTexture = element.FontTexture;
+    MergedToHandle = element.MergedToHandle;
+    LetterSpacing = element.LetterSpacing;
+    Alignment = element.Alignment;
+}
+
+void NbInterfaceEntity::SaveToStream(NbStreamWriter& writer)
+{
+    NbAnimateEntity::SaveToStream(writer);
+    writer.WriteString(Text);
+    writer.WriteString(FontFile);
+    const NbEntity* mergedTo = GetMergedTo();
+    writer.WriteInt32(mergedTo != nullptr ? mergedTo->Id : -1);
+}
+
+bool NbInterfaceEntity::LoadFromStream(NbStreamReader& reader)
+{
+    if (!NbAnimateEntity::LoadFromStream(reader))
+        return false;
+    reader.ReadStringInto(Text);
+    reader.ReadStringInto(FontFile);
+    MergedToId = reader.ReadInt32();
+    // The tie is made by the level reader once every entity is read.
+    MergedToHandle = NbEntityRegistry::NoHandle;
+    // The animation's images were read with the base record's compression flag.
+    TexturaCompression = 0;
+    return reader.Ok();
+}

@@ -1,6 +1,7 @@
 // Level files: the reader of every version, the writer of the current one, and writing a
 // level to disk.
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ constexpr int32_t FirstVersionWithMaskTextures = 8;
 // An entity of this position type is a font source: its texture names a font image.
 constexpr int32_t PosTypeFont = 2;
 constexpr int8_t FontFirstCharacter = 32;
+// Pixels a level's textures may hold beyond what its bytes account for.
+constexpr uint64_t MaxPixelSlack = uint64_t(64) << 20;
 
 // Reads everything an input stream holds, up to `limit` bytes; false when there is more, or
 // when the stream fails before its end (a damaged zlib stream).
@@ -137,6 +140,15 @@ bool NbEngine::ReadLevelContent(NbStreamReader& reader)
 
 bool NbEngine::ReadTextures(NbStreamReader& reader)
 {
+    // A texture holds the pixels of its size, however few its record stores, and a mask of
+    // old colour planes up to four times its planes' bytes. Pixels held beyond that, for the
+    // bytes the file has, mean a damaged file, which must not make us hold gigabytes.
+    const uint64_t present = reader.Remaining();
+    const uint64_t pixelBudget = present > MaxLevelFileBytes
+        ? std::numeric_limits<uint64_t>::max()
+        : 4 * present + MaxPixelSlack;
+    uint64_t pixelsHeld = 0;
+
     // Every entry takes bytes, so a count larger than the stream ends with it.
     const int32_t count = reader.ReadInt32();
     for (int32_t i = 0; i < count && reader.Ok(); ++i) {
@@ -145,7 +157,12 @@ bool NbEngine::ReadTextures(NbStreamReader& reader)
         if (!reader.Ok())
             return false;
         RaiseNextIdPast(texture->Id);
-        if (!texture->LoadFromStream(reader))
+        NbTexture* mask = nullptr;
+        if (!texture->LoadFromStream(reader, &mask))
+            return false;
+        pixelsHeld += texture->Pixels ? texture->PixelBytes() : 0;
+        pixelsHeld += mask != nullptr && mask->Pixels ? mask->PixelBytes() : 0;
+        if (pixelsHeld > pixelBudget)
             return false;
         if (!texture->FileName.empty()) {
             texture->FileName = AsciiLower(texture->FileName);

@@ -401,6 +401,21 @@ TEST_F(LevelFile, TruncatedAndDamagedLevelsKeepWhatWasWholeAndFail)
     EXPECT_EQ(GetEntityRegistry().LiveCount(), live) << "nothing read and dropped is kept";
 }
 
+TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreRefusedBeforeTheyAddUp)
+{
+    // Each record claims a 2048 x 2048 image (16 MiB) but stores four bytes of it.
+    Core.EditorMode = 1;
+    RecordBytes r = Header(10);
+    r.U32(10);
+    for (int32_t id = 1; id <= 10; ++id)
+        r.I32(id).I32(2048).I32(2048).I32(2048).I32(2048).U32(4).I32(-1).Str("").I32(id).I32(0)
+            .I32(0).Byte(0).Byte(0).Byte(0).Byte(1);
+    r.U32(0).U32(0).U32(0);
+    LevelData(r);
+    EXPECT_FALSE(Load(Engine, r.Bytes));
+    EXPECT_EQ(Engine.Textures.size(), 4u) << "64 MiB beyond what the file holds, no more";
+}
+
 TEST_F(LevelFile, FilesOnDiskRoundTripThroughTheDataFilesInZlibOrGzip)
 {
     Core.EditorMode = 1;

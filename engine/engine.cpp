@@ -3,14 +3,18 @@
 #include "engine/engine.h"
 
 #include <limits>
+#include <vector>
 
 #include "app/app_core.h"
 #include "app/latin1_text.h"
 #include "app/renderer.h"
 #include "engine/game.h"
 #include "script/script.h"
+#include "world/anim_library.h"
+#include "world/camera.h"
 #include "world/entity.h"
 #include "world/entity_registry.h"
+#include "world/spatial_index.h"
 #include "world/texture.h"
 
 NbEngine::CurrentScope::CurrentScope(NbEngine& engine)
@@ -61,6 +65,9 @@ bool NbEngine::ClearLevel()
     ButtonDown.fill(0);
     Paused = 0;
     LevelVersion = CurrentLevelVersion;
+    // Libraries are read again for each level.
+    GetAnimLibraryCache().Clear();
+    RebuildSpatialIndex(true);
 
     LevelFileName.clear();
     NextLevelName.clear();
@@ -77,6 +84,10 @@ bool NbEngine::ClearLevel()
 
     DeleteScripts();
 
+    if (Game != nullptr && Game->ActiveCamera != nullptr) {
+        Game->ActiveCamera->SetFollowedEntity(nullptr);
+        Game->ActiveCamera->X = Game->ActiveCamera->Y = Game->ActiveCamera->Z = 0;
+    }
     // The frame's list borrows the entities that go now; the next frame gathers it again.
     if (Game != nullptr)
         Game->VisibleEntities.clear();
@@ -105,10 +116,28 @@ void NbEngine::DeleteAll(NbEntityMap& section)
     for (auto& [id, entity] : doomed) {
         if (!entity)
             continue;
+        GetSpatialIndex().Remove(*entity);
         entity->Image = nullptr;
         entity->MaskImage = nullptr;
         entity.reset();
     }
+}
+
+void NbEngine::RebuildSpatialIndex(bool clearOnly)
+{
+    if (clearOnly) {
+        GetSpatialIndex().Rebuild(true);
+        return;
+    }
+    std::vector<NbEntity*> tiles;
+    std::vector<NbEntity*> entities;
+    tiles.reserve(Tiles.size());
+    entities.reserve(Entities.size());
+    for (auto& [id, tile] : Tiles)
+        tiles.push_back(tile.get());
+    for (auto& [id, entity] : Entities)
+        entities.push_back(entity.get());
+    GetSpatialIndex().Rebuild(false, tiles, entities);
 }
 
 void NbEngine::DeleteScripts()
@@ -231,6 +260,12 @@ void NbEngine::ForgetEntity(NbEntity& entity)
     auto selected = SelectedEntities.find(entity.Id);
     if (selected != SelectedEntities.end() && selected->second == &entity)
         SelectedEntities.erase(selected);
+    if (Game == nullptr)
+        return;
+    for (NbCamera* camera : { &Game->DefaultCamera, Game->ActiveCamera })
+        if (camera != nullptr && camera->GetFollowedEntity() == &entity)
+            camera->SetFollowedEntity(nullptr);
+    std::erase(Game->VisibleEntities, &entity);
 }
 
 // The engine as the world model's context
@@ -259,7 +294,16 @@ int32_t NbEngine::WorldSide::DefaultFont() const
     return Engine.Game != nullptr ? Engine.Game->DefaultFont : -1;
 }
 
-void NbEngine::WorldSide::RemoveFromSpatialIndex(NbEntity& entity) { }
+void NbEngine::WorldSide::RemoveFromSpatialIndex(NbEntity& entity)
+{
+    GetSpatialIndex().Remove(entity);
+}
+
+void NbEngine::WorldSide::RequestRedraw()
+{
+    if (Engine.Game != nullptr)
+        Engine.Game->Redraw = 1;
+}
 
 void NbEngine::WorldSide::ForgetEntity(NbEntity& entity)
 {

@@ -197,6 +197,13 @@ private:
         int32_t DefaultFont() const override;
         void RemoveFromSpatialIndex(NbEntity& entity) override;
         void ForgetEntity(NbEntity& entity) override;
+        NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+            bool compress) override
+        {
+            return Engine.GetOrLoadImage(name, fallback, reload, compress);
+        }
+        void RequestRedraw() override;
+        bool LevelRunning() const override { return Engine.Running != 0; }
         NbRenderer* Renderer() const override { return Engine.LevelRenderer(); }
 
     private:
@@ -239,6 +246,8 @@ private:
     // Files an entity under its id; an entity the id held before is freed.
     void File(NbEntityMap& section, std::unique_ptr<NbEntity> entity);
     void DeleteAll(NbEntityMap& section);
+    // Files the level's tiles and entities in the spatial index anew, or only empties it.
+    void RebuildSpatialIndex(bool clearOnly);
     void DeleteScripts();
     void RaiseNextIdPast(int32_t id);
     bool LevelImagesHavePixels() const;

@@ -68,15 +68,19 @@ NbGame::NbGame()
 
 NbGame::~NbGame()
 {
-    // The properties go while the engine still answers for the level they may name.
+    // The properties go while the engine still answers for the level they may name; the
+    // level goes while the cameras that may follow its entities are still here.
     GameProperties.Clear();
-    VisibleEntities.clear();
+    Engine.ResetLevel();
+    ActiveCamera = nullptr;
+    Engine.Game = nullptr;
 }
 
 bool NbGame::ResetGameSettings()
 {
     Settings = NbGameSettings {};
     JoyDeadZone.fill(DeadZoneDefault);
+    ActiveCamera = &DefaultCamera;
     DefaultFont = 0;
     FadeLevel = 1.0f;
     GameTransparency = 0.5f;
@@ -266,9 +270,19 @@ void NbGame::OnLeftDown(int x, int y, int canvasWidth, int canvasHeight) { }
 
 void NbGame::DragSelection(int dx, int dy) { }
 
-void NbGame::MoveActiveCamera(int dx, int dy) { }
+void NbGame::MoveActiveCamera(int dx, int dy)
+{
+    if (ActiveCamera == nullptr)
+        return;
+    ActiveCamera->MoveX(dx);
+    ActiveCamera->MoveY(dy);
+}
 
-void NbGame::AddToActiveCameraZ(int dz) { }
+void NbGame::AddToActiveCameraZ(int dz)
+{
+    if (ActiveCamera != nullptr)
+        ActiveCamera->Z = static_cast<int32_t>(static_cast<uint32_t>(ActiveCamera->Z) + dz);
+}
 
 void NbGame::RenderFrame()
 {

@@ -13,9 +13,9 @@
 #include "app/canvas_input.h"
 #include "app/localisation.h"
 #include "engine/engine.h"
+#include "world/camera.h"
 #include "world/property.h"
 
-class NbCamera;
 class NbEntity;
 class wxInputStream;
 
@@ -99,6 +99,7 @@ public:
     void OnLeftDown(int x, int y, int canvasWidth, int canvasHeight) override;
     void DragSelection(int dx, int dy) override;
     bool HasActiveCamera() const override { return ActiveCamera != nullptr; }
+    // Moves the active camera (refused while it follows an entity in a running level).
     void MoveActiveCamera(int dx, int dy) override;
     void AddToActiveCameraZ(int dz) override;
     void SetRedraw() override { Redraw = 1; }
@@ -118,8 +119,10 @@ public:
     NbLocalisation Localisation;
     // The entities of the current frame in drawing order; borrowed from the level.
     std::vector<NbEntity*> VisibleEntities;
-    // The camera the world is drawn and picked through.
-    NbCamera* ActiveCamera = nullptr;
+    NbCamera DefaultCamera;
+    // The camera the world is drawn and picked through: the default camera from start to
+    // shut-down.
+    NbCamera* ActiveCamera = &DefaultCamera;
     std::array<int32_t, 3> JoyDeadZone { 1200, 1200, 1200 };
     // The game-pad map: slot i (from 1) is entry i - 1 of each.
     std::vector<int32_t> PadButtons;

@@ -24,7 +24,9 @@
 #include "engine/game.h"
 #include "engine/safe_file.h"
 #include "script/script.h"
+#include "world/camera.h"
 #include "world/entity.h"
+#include "world/interface_entity.h"
 #include "world/texture.h"
 
 namespace {
@@ -255,9 +257,13 @@ bool NbEngine::ReadLevelData(NbStreamReader& reader)
         const int32_t id = reader.ReadInt32();
         if (!reader.Ok())
             return false;
-        // Tiles, effects and ids of no entity are not selected.
-        if (NbEntity* entity = FindEntity(id))
+        // Tiles, effects and ids of no entity are not selected. The camera ends up
+        // following the last one listed.
+        if (NbEntity* entity = FindEntity(id)) {
             SelectedEntities[id] = entity;
+            if (Game != nullptr && Game->ActiveCamera != nullptr)
+                Game->ActiveCamera->SetFollowedEntity(entity);
+        }
     }
     Running = reader.ReadByte();
     reader.ReadStringInto(LevelScriptName);
@@ -278,9 +284,15 @@ bool NbEngine::ReadLevelData(NbStreamReader& reader)
 
 void NbEngine::FinishLevelRead()
 {
+    for (auto& [id, entity] : Entities)
+        if (entity->IsKindOf(NbInterfaceEntity::ClassInfo))
+            static_cast<NbInterfaceEntity&>(*entity).ResolveMergedTo();
     if (NbRenderer* renderer = LevelRenderer())
         renderer->SetClearColour(
             wxColour(BackgroundColour.Red, BackgroundColour.Green, BackgroundColour.Blue));
+    // Effects are not in the index. Masks of old levels are given after it is filled: the
+    // level start files every object again.
+    RebuildSpatialIndex(false);
     if (LevelVersion < FirstVersionWithMaskTextures)
         ConvertOldMasks();
     MaskTextures.clear();

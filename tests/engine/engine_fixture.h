@@ -11,6 +11,7 @@
 
 #include "app/renderer.h"
 #include "engine/engine.h"
+#include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "tests/support/test_support.h"
 #include "tests/world/record_bytes.h"
@@ -52,10 +53,11 @@ protected:
         return added;
     }
 
-    // An entity of the level filed in one of its sections.
+    // An entity of the level, of the class its kind stands for, filed in one of its
+    // sections.
     NbEntity& AddEntity(NbEntityMap& section, int32_t id, uint8_t kind = NbEntityKindEntity)
     {
-        auto entity = std::make_unique<NbEntity>();
+        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(kind);
         entity->Id = id;
         entity->Kind = kind;
         entity->IsTile = &section == &Engine.Tiles ? 1 : 0;

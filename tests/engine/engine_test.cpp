@@ -7,7 +7,12 @@
 #include "script/script.h"
 #include "script/script_environment.h"
 #include "tests/engine/engine_fixture.h"
+#include "world/anim_library.h"
+#include "world/animate_entity.h"
+#include "world/camera.h"
 #include "world/entity_registry.h"
+#include "world/interface_entity.h"
+#include "world/spatial_index.h"
 #include "world/world_context.h"
 
 namespace {
@@ -83,6 +88,13 @@ TEST_F(EngineObject, ClearingDeletesTheLevelAndKeepsMusicSelectorsAndCounters)
     Engine.NextLevelName = "b";
     Engine.BackgroundColour = { 1, 2, 3 };
     Game.VisibleEntities.push_back(Engine.FindEntity(21));
+    NbEntity* followed = Engine.FindEntity(20);
+    followed->X = 300;
+    Game.ActiveCamera->SetFollowedEntity(followed);
+    Game.ActiveCamera->OffsetX = 4;
+    for (auto& [id, entity] : Engine.Entities)
+        GetSpatialIndex().Insert(*entity);
+    GetAnimLibraryCache().Insert("anim/hero.ani", std::make_shared<NbAnimLibrary>());
     ASSERT_EQ(GetEntityRegistry().LiveCount(), liveBefore + 10);
 
     EXPECT_TRUE(Engine.ClearLevel());
@@ -105,6 +117,11 @@ TEST_F(EngineObject, ClearingDeletesTheLevelAndKeepsMusicSelectorsAndCounters)
     EXPECT_EQ(Engine.LevelFileName, "");
     EXPECT_EQ(Engine.NextLevelName, "");
     EXPECT_EQ(Engine.BackgroundColour.Green, 128);
+    EXPECT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr);
+    EXPECT_EQ(Game.ActiveCamera->GetPosX(), 4) << "at (0, 0, 0), the offsets kept";
+    EXPECT_EQ(Game.ActiveCamera->GetPosY(), 0);
+    EXPECT_EQ(GetSpatialIndex().FiledCount(), 0u);
+    EXPECT_EQ(GetAnimLibraryCache().Size(), 0u) << "libraries are read again for each level";
 
     EXPECT_EQ(Engine.BckMusicFile, "music/theme.ogg") << "music stays";
     EXPECT_EQ(Engine.BckMusicParam, 70);
@@ -156,6 +173,20 @@ TEST_F(EngineObject, IsTheWorldContextAndScriptEnvironmentWhileItLives)
     }
     EXPECT_EQ(&GetWorldContext(), before);
     EXPECT_EQ(&GetScriptEnvironment(), environmentBefore);
+}
+
+TEST_F(EngineObject, ADestroyedEntityLeavesTheCamerasAndTheFramesList)
+{
+    NbEntity* entity = Engine.CreateEntityOfType(0, nullptr, 0);
+    entity->X = 50;
+    Game.ActiveCamera->SetFollowedEntity(entity);
+    Game.VisibleEntities = { entity };
+    GetSpatialIndex().Insert(*entity);
+    Engine.Entities.erase(entity->Id);
+    EXPECT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr);
+    EXPECT_EQ(Game.ActiveCamera->GetPosX(), 50) << "the view stays where it was";
+    EXPECT_TRUE(Game.VisibleEntities.empty());
+    EXPECT_EQ(GetSpatialIndex().CountCellsHolding(entity), 0);
 }
 
 TEST_F(EngineObject, ClearingTilesDeletesThemWithTheTexturesTheyUse)
@@ -330,6 +361,29 @@ TEST_F(EntityCreation, ANewEntityTakesTheNextIdAndTheDefaultPlace)
     EXPECT_EQ(Engine.Modified, 1);
     EXPECT_EQ(Game.Redraw, 1);
     EXPECT_EQ(entity->Image, nullptr);
+}
+
+TEST_F(EntityCreation, KindsMakeTheirClasses)
+{
+    const struct {
+        int32_t Kind;
+        const NbClassInfo* Class;
+        uint8_t StoredKind;
+    } cases[] = {
+        { 0, &NbEntity::ClassInfo, 0 },
+        { 1, &NbAnimateEntity::ClassInfo, 1 },
+        { 2, &NbInterfaceEntity::ClassInfo, 2 },
+        { 3, &NbEntity::ClassInfo, 0 },
+        { -5, &NbEntity::ClassInfo, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        NbEntity* entity = Engine.CreateEntityOfType(c.Kind, nullptr, 0);
+        EXPECT_EQ(&entity->GetClassInfo(), c.Class);
+        EXPECT_EQ(entity->Kind, c.StoredKind);
+        EXPECT_EQ(entity->GetPosX(), 0);
+        EXPECT_FALSE(GetSpatialIndex().IsFiled(entity)) << "the caller files it";
+    }
 }
 
 TEST_F(EntityCreation, AnExplicitIdMovesTheCounterPastItAndATakenIdIsNotReused)

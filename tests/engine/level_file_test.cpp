@@ -8,7 +8,11 @@
 
 #include "script/script.h"
 #include "tests/engine/engine_fixture.h"
+#include "world/animate_entity.h"
+#include "world/camera.h"
 #include "world/entity_registry.h"
+#include "world/interface_entity.h"
+#include "world/spatial_index.h"
 
 namespace {
 
@@ -155,6 +159,16 @@ TEST_F(LevelFile, ALevelWithEveryKindOfContentRoundTripsByteForByte)
     hero.SetCounterIndex(3);
     NbEntity& area = AddEntity(Engine.Entities, 22, NbEntityKindArea);
     area.Hidden = 1;
+    auto& walker = static_cast<NbAnimateEntity&>(AddEntity(Engine.Entities, 23, 1));
+    walker.Prefix = "hero";
+    walker.Action = "walk";
+    walker.Direction = "n";
+    walker.SequenceName = walker.GetSequenceName();
+    auto& label = static_cast<NbInterfaceEntity&>(AddEntity(Engine.Entities, 24, 2));
+    label.Direction = "s";
+    label.SequenceName = label.GetSequenceName();
+    label.Text = "#iscore#";
+    label.SetMergedTo(&hero);
     NbEntity& spark = AddEntity(Engine.Effects, 30);
     spark.Effect = 1;
     spark.TextureId = 4;
@@ -180,12 +194,13 @@ TEST_F(LevelFile, ALevelWithEveryKindOfContentRoundTripsByteForByte)
     ASSERT_TRUE(Load(other.Engine, first));
     NbEngine& back = other.Engine;
     EXPECT_EQ(back.Textures.size(), 4u);
+    EXPECT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr) << "another game's camera";
     EXPECT_EQ(back.TextureIds.at("gfx/sheet.tga"), 9) << "names are registered lower-cased";
     EXPECT_EQ(back.FindTexture(2)->ParentId, 9);
     EXPECT_TRUE(back.FindTexture(3)->Mask);
     EXPECT_EQ(back.NextId, 31);
     ASSERT_EQ(back.Tiles.size(), 1u);
-    ASSERT_EQ(back.Entities.size(), 2u);
+    ASSERT_EQ(back.Entities.size(), 4u);
     ASSERT_EQ(back.Effects.size(), 1u);
     NbEntity* heroBack = back.FindEntity(21);
     ASSERT_NE(heroBack, nullptr);
@@ -197,9 +212,24 @@ TEST_F(LevelFile, ALevelWithEveryKindOfContentRoundTripsByteForByte)
     EXPECT_EQ(heroBack->GetPropertyFloat("speed", 0), 1.5);
     EXPECT_EQ(heroBack->CounterIndex, 3);
     EXPECT_EQ(back.FindEntity(22)->Kind, NbEntityKindArea);
+    EXPECT_FALSE(back.FindEntity(22)->IsKindOf(NbAnimateEntity::ClassInfo))
+        << "kind 3 is read as a plain entity";
+    auto* walkerBack = dynamic_cast<NbAnimateEntity*>(back.FindEntity(23));
+    ASSERT_NE(walkerBack, nullptr);
+    EXPECT_EQ(walkerBack->Kind, 1);
+    EXPECT_EQ(walkerBack->GetSequenceName(), "hero walk n");
+    auto* labelBack = dynamic_cast<NbInterfaceEntity*>(back.FindEntity(24));
+    ASSERT_NE(labelBack, nullptr);
+    EXPECT_EQ(labelBack->Text, "#iscore#");
+    EXPECT_EQ(labelBack->GetMergedTo(), heroBack) << "ties are made once every entity is read";
+    EXPECT_EQ(other.ActiveCamera->GetFollowedEntity(), heroBack) << "it follows the selection";
+    NbSpatialIndex& index = GetSpatialIndex();
+    EXPECT_TRUE(index.IsFiled(heroBack) && index.IsFiled(back.Tiles.at(20).get()));
+    EXPECT_FALSE(index.IsFiled(back.Effects.at(30).get())) << "effects are not filed";
     EXPECT_EQ(back.Tiles.at(20)->Image, back.FindTexture(9));
     EXPECT_EQ(back.Effects.at(30)->Image, back.FindTexture(4));
     EXPECT_EQ(back.SelectedEntities.at(21), heroBack);
+    EXPECT_EQ(back.SelectedEntities.size(), 1u);
     ASSERT_NE(back.LevelScript, nullptr);
     EXPECT_EQ(back.LevelScript->GetOwner(), &back) << "the engine owns the level script";
     EXPECT_EQ(back.LevelScriptName, "scripts/level.amx");
@@ -276,6 +306,7 @@ TEST_F(LevelFile, OlderVersionsReadIntoTheRightObjects)
         EXPECT_EQ(Engine.Entities.at(8)->Image, nullptr) << "id 99 names no texture";
         EXPECT_EQ(Engine.SelectedEntities.size(), 1u) << "tiles and unknown ids are skipped";
         EXPECT_EQ(Engine.SelectedEntities.count(17), 1u);
+        EXPECT_EQ(Game.ActiveCamera->GetFollowedEntity(), &b);
         EXPECT_EQ(Engine.TimeOut, 5);
         EXPECT_EQ(Engine.FadeIn, 1);
         EXPECT_EQ(Engine.FadeOut, 2);

@@ -14,6 +14,7 @@
 #include "app/app_core.h"
 #include "app/data_names.h"
 #include "engine/game.h"
+#include "world/animate_entity.h"
 #include "world/entity.h"
 #include "world/texture.h"
 
@@ -43,9 +44,13 @@ bool NamesStable(const NbEngine& engine)
         if (!Stable(texture->FileName))
             return false;
     for (const NbEntityMap* section : { &engine.Tiles, &engine.Entities, &engine.Effects })
-        for (const auto& [id, entity] : *section)
+        for (const auto& [id, entity] : *section) {
             if (!Stable(entity->TextureFileName))
                 return false;
+            const auto* animated = dynamic_cast<const NbAnimateEntity*>(entity.get());
+            if (animated != nullptr && !Stable(animated->LibraryFileName))
+                return false;
+        }
     return true;
 }
 

@@ -55,6 +55,11 @@ def entity(version, kind, eid, tex, mask_tex, name, props=()):
     if version >= 10: b += f32(0.0) + s(b'')
     return b + u32(len(props)) + b''.join(props)
 
+def animated(version, kind, eid, words, extra=b''):
+    b = entity(version, kind, eid, -1, -1, b'')
+    b += s(b'anim/hero.ani') + b''.join(s(w) for w in words) + s(b' '.join(words))
+    return b + extra
+
 def header(version, nxt=b''):
     b = i32(version) + i32(0) + i32(0) + i32(5000) + i32(5000) + bytes([0, 128, 0]) + s(nxt)
     if version >= 10: b += s(b'music/theme.ogg') + i32(100) + i32(-1)
@@ -75,7 +80,9 @@ full = level(10,
      texture(10, 2, b'gfx/sub.tga', 2, 2, 2, 2, parent=9),
      texture(10, 3, b'gfx/sub_mask.tga', 2, 2, 2, 2, mask=1)],
     [entity(10, 0, 20, 9, -1, b'gfx/sheet.tga')],
-    [entity(10, 0, 21, 2, 3, b'gfx/sub.tga', props), entity(10, 3, 22, -1, -1, b'')],
+    [entity(10, 0, 21, 2, 3, b'gfx/sub.tga', props), entity(10, 3, 22, -1, -1, b''),
+     animated(10, 1, 23, [b'hero', b'walk', b'n']),
+     animated(10, 2, 24, [b'ui', b'show', b's'], s(b'#iscore#') + s(b'fonts/small.tga') + i32(21))],
     [entity(10, 0, 30, 2, -1, b'')], [21, 22], b'scripts/level.amx')
 levels = {
     'empty_v10': b'\x01' + level(10, [], [], [], [], []),

@@ -181,7 +181,10 @@ public:
 private:
     class WorldSide : public NbWorldContext {
     public:
-        explicit WorldSide(NbEngine& engine) : Engine(engine) { }
+        explicit WorldSide(NbEngine& engine)
+            : Engine(engine)
+        {
+        }
         int32_t LevelVersion() const override { return Engine.LevelVersion; }
         void MarkLevelModified() override { Engine.Modified = 1; }
         void AddToCounter(int32_t counterIndex, int32_t delta) override;
@@ -197,8 +200,8 @@ private:
         int32_t DefaultFont() const override;
         void RemoveFromSpatialIndex(NbEntity& entity) override;
         void ForgetEntity(NbEntity& entity) override;
-        NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
-            bool compress) override
+        NbTexture* GetOrLoadImage(
+            const std::string& name, NbTexture* fallback, bool reload, bool compress) override
         {
             return Engine.GetOrLoadImage(name, fallback, reload, compress);
         }
@@ -212,7 +215,10 @@ private:
 
     class EnvironmentSide : public NbScriptEnvironment {
     public:
-        explicit EnvironmentSide(NbEngine& engine) : Engine(engine) { }
+        explicit EnvironmentSide(NbEngine& engine)
+            : Engine(engine)
+        {
+        }
         bool IsPaused() const override { return Engine.Paused != 0; }
         bool IsRunning() const override { return Engine.Running != 0; }
         const NbScript* PauseScript() const override { return Engine.PauseScript; }

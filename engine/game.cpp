@@ -92,8 +92,8 @@ bool NbGame::ResetGameSettings()
     PadButtons.clear();
     PadKeys.clear();
     for (int slot = 1; slot <= PadSlots; ++slot) {
-        PadNames.push_back(slot < 10 ? "GamePad0" + std::to_string(slot)
-                                     : "GamePad" + std::to_string(slot));
+        PadNames.push_back(
+            slot < 10 ? "GamePad0" + std::to_string(slot) : "GamePad" + std::to_string(slot));
         PadButtons.push_back(0);
         PadKeys.push_back(KeyF1 + slot - 1);
     }

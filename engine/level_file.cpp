@@ -136,8 +136,7 @@ bool NbEngine::ReadLevelContent(NbStreamReader& reader)
         BckMusicExtra = reader.ReadInt32();
     }
     return reader.Ok() && ReadTextures(reader) && ReadEntities(reader, Tiles)
-        && ReadEntities(reader, Entities) && ReadEntities(reader, Effects)
-        && ReadLevelData(reader);
+        && ReadEntities(reader, Entities) && ReadEntities(reader, Effects) && ReadLevelData(reader);
 }
 
 bool NbEngine::ReadTextures(NbStreamReader& reader)
@@ -146,9 +145,8 @@ bool NbEngine::ReadTextures(NbStreamReader& reader)
     // old colour planes up to four times its planes' bytes. Pixels held beyond that, for the
     // bytes the file has, mean a damaged file, which must not make us hold gigabytes.
     const uint64_t present = reader.Remaining();
-    const uint64_t pixelBudget = present > MaxLevelFileBytes
-        ? std::numeric_limits<uint64_t>::max()
-        : 4 * present + MaxPixelSlack;
+    const uint64_t pixelBudget = present > MaxLevelFileBytes ? std::numeric_limits<uint64_t>::max()
+                                                             : 4 * present + MaxPixelSlack;
     uint64_t pixelsHeld = 0;
 
     // Every entry takes bytes, so a count larger than the stream ends with it.
@@ -233,8 +231,8 @@ void NbEngine::GiveFont(NbEntity& entity)
     const bool read = ReadTga(*file, image);
     file.Close();
     if (read && image.IsOk())
-        entity.TextureId = renderer->AddFont(
-            image, entity.HotSpotX, entity.HotSpotY, FontFirstCharacter, true);
+        entity.TextureId
+            = renderer->AddFont(image, entity.HotSpotX, entity.HotSpotY, FontFirstCharacter, true);
 }
 
 void NbEngine::File(NbEntityMap& section, std::unique_ptr<NbEntity> entity)
@@ -436,7 +434,8 @@ bool NbEngine::WriteLevelFile(const std::string& path, bool keepBackup)
         return true;
     };
     const bool replaced = written
-        && NbReplaceFile(path, bytes, keepBackup ? std::function<bool()>(keepOldAsBackup) : nullptr);
+        && NbReplaceFile(
+            path, bytes, keepBackup ? std::function<bool()>(keepOldAsBackup) : nullptr);
     if (!replaced)
         ShowMessage("Cannot write the level file " + path + ".", wxOK | wxCENTRE);
     return replaced;

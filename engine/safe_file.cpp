@@ -55,7 +55,7 @@ bool ReadsBackAs(const std::string& path, const std::string& bytes)
 // The mode a new file gets: the old file's, else what the process's umask allows.
 mode_t ModeFor(const std::string& path)
 {
-    struct stat old {};
+    struct stat old { };
     if (::stat(path.c_str(), &old) == 0)
         return old.st_mode & 07777;
     const mode_t mask = ::umask(0);

@@ -110,8 +110,8 @@ struct LevelFixture {
     {
         uLongf size = 64 << 20;
         std::unique_ptr<Bytef[]> out(new Bytef[size]);
-        uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(Compressed.data()),
-            Compressed.size());
+        uncompress(
+            out.get(), &size, reinterpret_cast<const Bytef*>(Compressed.data()), Compressed.size());
         return size;
     }
 
@@ -125,8 +125,8 @@ struct LevelFixture {
     {
         std::unique_ptr<Bytef[]> out(new Bytef[Inflated]);
         uLongf size = Inflated;
-        uncompress(out.get(), &size, reinterpret_cast<const Bytef*>(Compressed.data()),
-            Compressed.size());
+        uncompress(
+            out.get(), &size, reinterpret_cast<const Bytef*>(Compressed.data()), Compressed.size());
         benchmark::DoNotOptimize(out.get());
     }
 

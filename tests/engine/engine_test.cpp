@@ -18,8 +18,8 @@
 namespace {
 
 // A TGA of width x height pixels, all of one colour, in the test's data folder.
-void WriteImage(const std::string& name, uint16_t width, uint16_t height, uint8_t red,
-    uint8_t alpha = 255)
+void WriteImage(
+    const std::string& name, uint16_t width, uint16_t height, uint8_t red, uint8_t alpha = 255)
 {
     std::vector<uint8_t> pixels;
     for (int i = 0; i < width * height; ++i)
@@ -101,8 +101,8 @@ TEST_F(EngineObject, ClearingDeletesTheLevelAndKeepsMusicSelectorsAndCounters)
 
     EXPECT_EQ(GetEntityRegistry().LiveCount(), liveBefore) << "every entity deleted";
     EXPECT_TRUE(Engine.Textures.empty() && Engine.Tiles.empty() && Engine.Entities.empty()
-        && Engine.Effects.empty() && Engine.SelectedEntities.empty()
-        && Engine.MaskTextures.empty() && Engine.TextureIds.empty());
+        && Engine.Effects.empty() && Engine.SelectedEntities.empty() && Engine.MaskTextures.empty()
+        && Engine.TextureIds.empty());
     EXPECT_TRUE(Game.VisibleEntities.empty());
     EXPECT_EQ(Engine.LevelScript, nullptr);
     EXPECT_EQ(Engine.PauseScript, nullptr);

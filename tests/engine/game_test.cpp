@@ -209,6 +209,7 @@ TEST_F(GameSettings, DeadZonesGrowUntilTheRestingStickIsInside)
     const struct {
         int32_t Min, Max, StickX, StickY;
         int32_t Zone;
+        // clang-format off
     } cases[] = {
         { 0, 65535, 32767, 32767, 1300 }, // at rest in the centre: one step
         { 0, 65535, 32767 + 1450, 32767, 1500 },
@@ -216,6 +217,7 @@ TEST_F(GameSettings, DeadZonesGrowUntilTheRestingStickIsInside)
         { -32768, 32767, 0, 0, 1300 }, // an axis through zero has its centre at 0
         { 0, 1250, 5000, 625, 1300 }, // a zone past the axis's maximum ends the growth
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.StickX);
         Game.JoyDeadZone = { 1200, 1200, 1200 };

@@ -77,8 +77,8 @@ RecordBytes Header(int32_t version, const std::string& next = "")
 }
 
 // Level data: selection, running flag, script, time-out and fades.
-RecordBytes& LevelData(RecordBytes& r, const std::vector<int32_t>& selection = {},
-    const std::string& script = "")
+RecordBytes& LevelData(
+    RecordBytes& r, const std::vector<int32_t>& selection = {}, const std::string& script = "")
 {
     r.U32(static_cast<uint32_t>(selection.size()));
     for (int32_t id : selection)
@@ -255,8 +255,8 @@ TEST_F(LevelFile, OlderVersionsReadIntoTheRightObjects)
     const struct {
         int32_t Version;
         bool Music;
-    } cases[] = { { 3, false }, { 5, false }, { 6, false }, { 8, false }, { 9, false },
-        { 11, true } };
+    } cases[]
+        = { { 3, false }, { 5, false }, { 6, false }, { 8, false }, { 9, false }, { 11, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Version);
         Core.Messages.clear();
@@ -438,9 +438,11 @@ TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreRefusedBeforeTheyAddUp)
     Core.EditorMode = 1;
     RecordBytes r = Header(10);
     r.U32(10);
+    // clang-format off
     for (int32_t id = 1; id <= 10; ++id)
         r.I32(id).I32(2048).I32(2048).I32(2048).I32(2048).U32(4).I32(-1).Str("").I32(id).I32(0)
             .I32(0).Byte(0).Byte(0).Byte(0).Byte(1);
+    // clang-format on
     r.U32(0).U32(0).U32(0);
     LevelData(r);
     EXPECT_FALSE(Load(Engine, r.Bytes));

@@ -2,9 +2,12 @@
 // an application core that records its messages, and small builders of level content.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
@@ -17,6 +20,29 @@
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"
 #include "world/texture.h"
+
+// Lowers the largest file this process may write for a scope (root is not stopped by
+// permissions, but is by this), so that a write runs out of room part way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = Saved;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, PreviousHandler);
+    }
+
+private:
+    rlimit Saved {};
+    void (*PreviousHandler)(int);
+};
 
 class EngineTest : public ::testing::Test {
 protected:

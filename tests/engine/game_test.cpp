@@ -1,11 +1,8 @@
 // The game object: start-up defaults, "Game.cnf" (round trips, short files, failed writes),
 // game properties, the joystick dead zones and shut-down.
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <wx/log.h>
 
@@ -32,29 +29,6 @@ std::string BlockBytes(const NbGame& game)
 {
     return std::string(reinterpret_cast<const char*>(&game.Settings), sizeof(game.Settings));
 }
-
-// Lowers the largest file this process may write for a scope (root is not stopped by
-// permissions, but is by this), so that a write runs out of room part way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = Saved;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, PreviousHandler);
-    }
-
-private:
-    rlimit Saved {};
-    void (*PreviousHandler)(int);
-};
 
 } // namespace
 

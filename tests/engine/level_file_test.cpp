@@ -2,6 +2,7 @@
 // writing to disk through a checked temporary file with a backup.
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include <wx/zstream.h>
@@ -499,7 +500,20 @@ TEST_F(LevelFile, WritingKeepsTheOldFileAsABackupOnlyOnceTheNewOneIsChecked)
     EXPECT_EQ(std::distance(fs::directory_iterator("levels"), fs::directory_iterator()), 2)
         << "no temporary file is left";
 
-    // A level whose file cannot be written leaves the files as they were.
+    // A level whose file cannot be written whole leaves the files as they were.
+    Core.EditorMode = 1;
+    AddTexture(3, "gfx/noise.tga", 256, 256);
+    std::mt19937 noise(5); // pixels that do not compress
+    for (size_t i = 0; i < Engine.FindTexture(3)->PixelBytes(); ++i)
+        Engine.FindTexture(3)->Pixels[i] = static_cast<uint8_t>(noise());
+    const std::string written = NbTempDir::Read(Dir / "levels/castle.level");
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(Engine.WriteLevelFile("levels/castle.level", true));
+    }
+    EXPECT_EQ(NbTempDir::Read(Dir / "levels/castle.level"), written);
+    EXPECT_EQ(NbTempDir::Read(Dir / "levels/castle.bak"), "old level") << "no backup made";
+    EXPECT_EQ(std::distance(fs::directory_iterator("levels"), fs::directory_iterator()), 2);
     Core.Messages.clear();
     EXPECT_FALSE(Engine.WriteLevelFile("nofolder/castle.level", true));
     EXPECT_EQ(MessageTexts(),

@@ -85,7 +85,7 @@ bool NbApp::OnInit()
     // The data pack's index, when PackFileName names one; a damaged pack is reported and
     // every file is then read loose.
     ReadPackIndex();
-    // The game's BeforeCreateWindow hook runs here.
+    BeforeCreateWindow();
 
     CreateMainWindow(
         nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
@@ -94,8 +94,13 @@ bool NbApp::OnInit()
     if (Canvas)
         GetRenderer().InitGL(Canvas, SizeX, SizeY);
     // The joystick, when usable, is captured to the canvas here.
-    // The game is initialised here ("InitGameEngine Error!" ends start-up with the window
-    // open); the game then becomes the canvas's Input.
+
+    // Without a game the window stays open, empty, until the user closes it.
+    if (!InitGameEngine()) {
+        ShowMessage("InitGameEngine Error!", "Message", wxOK | wxCENTRE);
+        return true;
+    }
+    Input = &Game;
     if (!InitSoundEngine())
         ShowMessage("Sound Engine Error!", "Message", wxOK | wxCENTRE);
     // The start level is loaded here under the busy cursor.
@@ -128,6 +133,21 @@ void NbApp::OnFatalException()
     ShowMessage("Fatal Error!", "Message", wxOK | wxCENTRE);
 }
 
+bool NbApp::BeforeCreateWindow()
+{
+    return true;
+}
+
+bool NbApp::InitGameEngine()
+{
+    // A level being read lets the window handle its events between records.
+    Game.Engine.EventPump = [this] {
+        if (Pending())
+            Yield(true);
+    };
+    return Game.ResetGameSettings();
+}
+
 bool NbApp::InitSoundEngine()
 {
     return SoundEngine.Init();
@@ -135,9 +155,11 @@ bool NbApp::InitSoundEngine()
 
 void NbApp::ShutdownGame()
 {
-    // "Game.cnf" is written here once the game exists.
     GetRenderer().ReleaseAll();
     SoundEngine.Shutdown();
+    Input = nullptr;
+    Game.Engine.EventPump = nullptr;
+    Game.Shutdown();
 }
 
 bool NbApp::LoadEngineSettings()

@@ -1,6 +1,6 @@
 // The program's application object: the toolkit's GL application with the engine's
-// settings, data files and message function (NbAppCore) and its main window (NbAppShell).
-// It runs start-up and shut-down; everything else reaches it through GetApp.
+// settings, data files and message function (NbAppCore), its main window (NbAppShell) and
+// the game. It runs start-up and shut-down; everything else reaches it through GetApp.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "app/app_core.h"
 #include "app/app_shell.h"
+#include "engine/game.h"
 
 class NbSignalPolicy;
 class wxFileConfig;
@@ -27,13 +28,20 @@ public:
     bool LoadEngineSettings();
 
     // Game hooks of start-up and shut-down.
+    bool BeforeCreateWindow();
+    bool InitGameEngine();
     bool InitSoundEngine();
+    // Releases the renderer's textures, shuts the sound down, writes "Game.cnf" and resets
+    // the level.
     void ShutdownGame();
 
     wxWindow* CanvasWindow() const override;
 
     // The settings file object, also the toolkit's global configuration.
     wxFileConfig* Config = nullptr;
+
+    // The game, which holds the engine and the level.
+    NbGame Game;
 
 private:
     void SetStartupDefaults();

@@ -9,6 +9,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_server.h"
+#include "tests/world/record_bytes.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -98,6 +99,41 @@ TEST_F(Program, ASecondCopyShowsTheRefusalAndEndsWhileTheFirstClosesOnATerminati
     ASSERT_TRUE(first->Wait(20s));
     EXPECT_EQ(first->KilledBy, 0) << first->Stderr();
     EXPECT_EQ(first->ExitCode, 0) << first->Stderr();
+}
+
+TEST_F(Program, TheGameSettingsFileIsReadAtStartAndWrittenBackAtExit)
+{
+    // A start-level name, one saved game property and a map of three slots.
+    RecordBytes file;
+    file.Raw("castle").Raw(std::string(122, '\0')).Byte(0xFE);
+    file.U32(1).Byte(1).Str("score").U32(1).I32(0).I32(1234); // entry 0: 1234
+    file.U32(3).Str("Jump").I32(1).I32(32).Str("").I32(0).I32(0).Str("Fire").I32(2).I32(65);
+    const struct {
+        const char* Name;
+        std::string Before;
+        size_t After;
+    } cases[] = {
+        { "no file: the defaults are written", "", 129 + 4 + 4 + 10 * (4 + 9 + 8) },
+        { "a file of our own comes back unchanged", file.Bytes, file.Bytes.size() },
+    };
+    WriteSettings(std::string("AppTitle=") + Title + "\nSizeX=320\nSizeY=240\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Data / "Game.cnf");
+        if (!c.Before.empty())
+            Data.Write("Game.cnf", c.Before);
+        auto program = Start();
+        const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
+        ASSERT_NE(window, 0u) << program->Stderr();
+        ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
+        ASSERT_TRUE(program->Wait(20s)) << "the program did not end";
+        EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+        const std::string after = NbTempDir::Read(Data / "Game.cnf");
+        EXPECT_EQ(after.size(), c.After);
+        if (!c.Before.empty()) {
+            EXPECT_EQ(Hex(after), Hex(c.Before));
+        }
+    }
 }
 
 class ProgramOnASwitchableDisplay : public Program {

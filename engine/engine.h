@@ -1,0 +1,267 @@
+// The engine: the one object that holds the loaded level (its textures, tiles, entities and
+// effects, the selection, the per-index counters, the named selectors, the level and pause
+// scripts), the level's life-cycle, pause, next-level and input state, and the registry that
+// maps image file names to textures. It is the world model's context and the script host's
+// environment, and owns the level script.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include <wx/timer.h>
+
+#include "script/script_environment.h"
+#include "script/script_owner.h"
+#include "world/world_context.h"
+
+class NbEntity;
+class NbGame;
+class NbRenderer;
+class NbScript;
+class NbStreamReader;
+class NbTexture;
+class wxInputStream;
+class wxOutputStream;
+
+// Owned level objects by id. Walks go in id order, so level files are written the same
+// way every time and everything that visits the level does so in one repeatable order.
+using NbEntityMap = std::map<int32_t, std::unique_ptr<NbEntity>>;
+using NbTextureMap = std::map<int32_t, std::unique_ptr<NbTexture>>;
+// A named set of entity ids; ids, not pointers, so it keeps no entity alive.
+using NbSelector = std::set<int32_t>;
+
+struct NbBackgroundColour {
+    uint8_t Red = 0;
+    uint8_t Green = 128;
+    uint8_t Blue = 0;
+};
+
+class NbEngine : public wxTimer, public NbScriptOwner {
+public:
+    // The version the level writer writes.
+    static constexpr int32_t CurrentLevelVersion = 10;
+    // The largest inflated level file the reader takes in.
+    static constexpr size_t MaxLevelFileBytes = size_t(1) << 30;
+
+    // Becomes the current world context and script environment (through two small sides of
+    // its own, so that its fields keep their names); the ones before come back when it goes.
+    NbEngine();
+    ~NbEngine() override;
+    NbEngine(const NbEngine&) = delete;
+    NbEngine& operator=(const NbEngine&) = delete;
+
+    // Deletes the level's content and resets the level state (music, counters, selectors,
+    // the modified flag and the next-level request stay). Always true.
+    virtual bool ClearLevel();
+    virtual bool ResetLevel() { return ClearLevel(); }
+    // Deletes every tile and the textures they use.
+    void ClearTiles();
+
+    // ---- level files
+    // Replaces the level by the one in the inflated stream. A version other than the
+    // current one is reported and read by its own rules. False when the stream ends early
+    // or holds a damaged record: the level then holds what was whole up to there.
+    virtual bool LoadLevel(wxInputStream& stream);
+    // Writes the level, uncompressed, at the current version; false when the stream did not
+    // take every byte.
+    virtual bool SaveLevel(wxOutputStream& stream);
+    // The editor's save of the level to LevelFileName, asking first (editor mode only).
+    virtual void SaveLevelWithPrompt();
+    // Opens a level file through the data files, inflates it (zlib or gzip) and loads it. A
+    // file that cannot be inflated or read whole is reported with its name. False when the
+    // file is missing (nothing changes) or damaged.
+    bool ReadLevelFile(const std::string& name);
+    // Writes the level, compressed, to `path` through a checked temporary file; with
+    // `keepBackup` an existing file becomes the ".bak" beside it once the new one is checked.
+    // Refused, with a message, when the level's images hold no pixels to write. False when
+    // the level was not written; the old file is then as it was.
+    bool WriteLevelFile(const std::string& path, bool keepBackup);
+
+    // ---- image registry and entity creation
+    // The "_mask" companion of an image file name, lower case.
+    static std::string GetMaskFileName(const std::string& name);
+    // The texture registered under exactly that name, loaded from the data files when it is
+    // new (or `reload` is set). An empty name gives `fallback`; any other name a texture,
+    // without pixels when the file cannot be read.
+    NbTexture* GetOrLoadImage(
+        const std::string& name, NbTexture* fallback, bool reload, bool compress);
+    // A new entity of a kind (1 animated, 2 interface, else plain), copied from `source`
+    // when given, filed among the entities under `id` (0: a fresh one) with the images its
+    // texture file name names. Not filed in the spatial index, no script loaded.
+    NbEntity* CreateEntityOfType(int32_t kind, const NbEntity* source, int32_t id);
+
+    // ---- selectors
+    uint32_t GetSelectorCount(const std::string& name) const;
+    void Add2Selector(const std::string& name, int32_t id);
+    // Creates an empty selector under a new name.
+    NbSelector& GetSelector(const std::string& name);
+    bool RemoveFromSelector(const std::string& name, int32_t id);
+
+    // The next free texture or entity id, which then rises by one.
+    int32_t TakeNextId();
+
+    // ---- lookups
+    NbEntity* FindEntity(int32_t id) const;
+    NbTexture* FindTexture(int32_t id) const;
+    // The renderer the level's textures and fonts are made with: the program's once it has
+    // a canvas (a GL context), else none, unless a test chose one.
+    NbRenderer* LevelRenderer() const;
+
+    // The engine as the world model's context and as the script host's environment.
+    NbWorldContext& WorldContext() { return World; }
+    NbScriptEnvironment& ScriptEnvironment() { return Environment; }
+
+    // Owner of the level script: natives see the engine's own handle, which names no entity.
+    uint32_t ScriptOwnerHandle() const override;
+
+    // The game that holds the engine (it sets this); null for an engine on its own.
+    NbGame* Game = nullptr;
+    // Lets the toolkit dispatch pending window events; the level reader calls it between
+    // records so that the window stays responsive. Handlers that run then see a partly
+    // loaded level that does not run.
+    std::function<void()> EventPump;
+    // A renderer chosen in place of the program's (tests with a GL context of their own).
+    NbRenderer* RendererOverride = nullptr;
+
+    std::string NextLevelName;
+    std::string LevelFileName;
+    std::string LevelScriptName;
+    std::string BckMusicFile;
+    int16_t TimeOut = 0;
+    int16_t FadeIn = 0;
+    int16_t FadeOut = 0;
+    int64_t TimeOutLeft = 0;
+    int64_t FadeInLeft = 0;
+    int64_t FadeOutLeft = 0;
+    int64_t TimeBase = 0;
+    uint8_t Running = 0;
+    uint8_t Paused = 0;
+    uint8_t Started = 0;
+    uint8_t NextLevelRequest = 0;
+    int32_t LevelParam1 = 0;
+    int32_t LevelParam2 = 0;
+    int32_t LevelParam3 = 5000;
+    int32_t LevelParam4 = 5000;
+    // The version of the level file being read (the record readers test it).
+    int32_t LevelVersion = CurrentLevelVersion;
+    int32_t BckMusicParam = 100;
+    int32_t BckMusicExtra = -1;
+    NbBackgroundColour BackgroundColour;
+    NbTextureMap Textures;
+    // The masks made from an old level's colour planes, only while that level is read.
+    NbTextureMap MaskTextures;
+    NbEntityMap Entities;
+    NbEntityMap Tiles;
+    // Borrowed from Entities.
+    std::map<int32_t, NbEntity*> SelectedEntities;
+    NbEntityMap Effects;
+    std::map<int32_t, int32_t> Counters;
+    std::map<std::string, NbSelector> Selectors;
+    uint8_t Modified = 0;
+    std::unordered_map<std::string, int32_t> TextureIds;
+    // Owned, as is LevelScript.
+    NbScript* PauseScript = nullptr;
+    int32_t NextId = 1;
+    int32_t NextMaskId = 1;
+    uint8_t KeyLeft = 0;
+    uint8_t KeyRight = 0;
+    uint8_t KeyUp = 0;
+    uint8_t KeyDown = 0;
+    int32_t CurrentDirection = -1;
+    std::array<uint8_t, 10> ButtonDown {};
+    uint8_t AnyInput = 0;
+    NbScript* LevelScript = nullptr;
+
+private:
+    class WorldSide : public NbWorldContext {
+    public:
+        explicit WorldSide(NbEngine& engine)
+            : Engine(engine)
+        {
+        }
+        int32_t LevelVersion() const override { return Engine.LevelVersion; }
+        void MarkLevelModified() override { Engine.Modified = 1; }
+        void AddToCounter(int32_t counterIndex, int32_t delta) override;
+        NbEntity* FindLevelEntity(int32_t id) const override { return Engine.FindEntity(id); }
+        NbTexture* FindLevelTexture(int32_t id) const override { return Engine.FindTexture(id); }
+        int32_t TakeNextId() override { return Engine.TakeNextId(); }
+        int32_t TakeNextMaskId() override;
+        void FileMaskTexture(std::unique_ptr<NbTexture> mask) override;
+        std::string MaskFileName(const std::string& imageName) const override
+        {
+            return GetMaskFileName(imageName);
+        }
+        int32_t DefaultFont() const override;
+        void RemoveFromSpatialIndex(NbEntity& entity) override;
+        void ForgetEntity(NbEntity& entity) override;
+        NbTexture* GetOrLoadImage(
+            const std::string& name, NbTexture* fallback, bool reload, bool compress) override
+        {
+            return Engine.GetOrLoadImage(name, fallback, reload, compress);
+        }
+        void RequestRedraw() override;
+        bool LevelRunning() const override { return Engine.Running != 0; }
+        NbRenderer* Renderer() const override { return Engine.LevelRenderer(); }
+
+    private:
+        NbEngine& Engine;
+    };
+
+    class EnvironmentSide : public NbScriptEnvironment {
+    public:
+        explicit EnvironmentSide(NbEngine& engine)
+            : Engine(engine)
+        {
+        }
+        bool IsPaused() const override { return Engine.Paused != 0; }
+        bool IsRunning() const override { return Engine.Running != 0; }
+        const NbScript* PauseScript() const override { return Engine.PauseScript; }
+        bool EntityPosition(uint32_t handle, int32_t& x, int32_t& y) const override;
+
+    private:
+        NbEngine& Engine;
+    };
+
+    // Makes the engine the current world context for a scope: entities built and destroyed
+    // in it count, file and forget themselves in this level whatever else was made current.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(NbEngine& engine);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        NbWorldContext* Previous;
+    };
+
+    void ForgetEntity(NbEntity& entity);
+    bool ReadLevelContent(NbStreamReader& reader);
+    bool ReadTextures(NbStreamReader& reader);
+    bool ReadEntities(NbStreamReader& reader, NbEntityMap& section);
+    bool ReadLevelData(NbStreamReader& reader);
+    void FinishLevelRead();
+    void ConvertOldMasks();
+    void GiveFont(NbEntity& entity);
+    // Files an entity under its id; an entity the id held before is freed.
+    void File(NbEntityMap& section, std::unique_ptr<NbEntity> entity);
+    void DeleteAll(NbEntityMap& section);
+    // Files the level's tiles and entities in the spatial index anew, or only empties it.
+    void RebuildSpatialIndex(bool clearOnly);
+    void DeleteScripts();
+    void RaiseNextIdPast(int32_t id);
+    bool LevelImagesHavePixels() const;
+    void PumpEvents();
+    void ShowMessage(const std::string& text, long style) const;
+
+    WorldSide World { *this };
+    EnvironmentSide Environment { *this };
+    NbWorldContext* PreviousContext = nullptr;
+    NbScriptEnvironment* PreviousEnvironment = nullptr;
+};

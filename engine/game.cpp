@@ -1,0 +1,296 @@
+// The game object: defaults, "Game.cnf", the joystick dead zones, shut-down, and the input
+// and drawing the main window hands over.
+#include "engine/game.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include "app/app_core.h"
+#include "app/binary_stream.h"
+#include "engine/safe_file.h"
+#include "world/world_context.h"
+
+namespace {
+
+// Key codes of F1 to F10, the default keys of the ten game-pad slots.
+constexpr int32_t KeyF1 = 342;
+constexpr int32_t DeadZoneDefault = 1200;
+constexpr int32_t DeadZoneStep = 100;
+
+std::string FieldText(const char* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+void SetField(char* field, size_t size, const std::string& text)
+{
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+// Property records in "Game.cnf" always have the current layout, whatever level is being
+// read: the engine answers as the world context, at the current version, for a scope.
+class CurrentLayoutScope {
+public:
+    explicit CurrentLayoutScope(NbEngine& engine)
+        : Engine(engine)
+        , Version(engine.LevelVersion)
+        , Previous(SetWorldContext(&engine.WorldContext()))
+    {
+        Engine.LevelVersion = NbEngine::CurrentLevelVersion;
+    }
+    ~CurrentLayoutScope()
+    {
+        Engine.LevelVersion = Version;
+        SetWorldContext(Previous);
+    }
+    CurrentLayoutScope(const CurrentLayoutScope&) = delete;
+    CurrentLayoutScope& operator=(const CurrentLayoutScope&) = delete;
+
+private:
+    NbEngine& Engine;
+    int32_t Version;
+    NbWorldContext* Previous;
+};
+
+} // namespace
+
+NbGame::NbGame()
+{
+    Engine.Game = this;
+}
+
+NbGame::~NbGame()
+{
+    // The properties go while the engine still answers for the level they may name; the
+    // level goes while the cameras that may follow its entities are still here.
+    GameProperties.Clear();
+    Engine.ResetLevel();
+    ActiveCamera = nullptr;
+    Engine.Game = nullptr;
+}
+
+bool NbGame::ResetGameSettings()
+{
+    Settings = NbGameSettings {};
+    JoyDeadZone.fill(DeadZoneDefault);
+    ActiveCamera = &DefaultCamera;
+    DefaultFont = 0;
+    FadeLevel = 1.0f;
+    GameTransparency = 0.5f;
+    GameTransparencyFadeTime = 500;
+    FadeOn = 1;
+    Redraw = 1;
+
+    PadNames.clear();
+    PadButtons.clear();
+    PadKeys.clear();
+    for (int slot = 1; slot <= PadSlots; ++slot) {
+        PadNames.push_back(
+            slot < 10 ? "GamePad0" + std::to_string(slot) : "GamePad" + std::to_string(slot));
+        PadButtons.push_back(0);
+        PadKeys.push_back(KeyF1 + slot - 1);
+    }
+
+    // Always the loose file in the working directory, never one of the data pack.
+    ReadGameSettingsFile(SettingsFileName);
+    if (HasAppCore())
+        Localisation.ApplyLanguage(
+            std::string_view(Settings.LanguageName, sizeof(Settings.LanguageName)));
+    return true;
+}
+
+bool NbGame::ReadGameSettingsFile(const std::string& fileName)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+        return false;
+    wxLogNull quiet;
+    wxFileInputStream file(fileName);
+    return file.IsOk() && ReadGameSettings(file);
+}
+
+bool NbGame::ReadGameSettings(wxInputStream& stream)
+{
+    // A file shorter than the block gives the bytes it has.
+    stream.Read(&Settings, sizeof(Settings));
+    if (stream.LastRead() != sizeof(Settings))
+        return false;
+
+    CurrentLayoutScope layout(Engine);
+    NbStreamReader reader(stream);
+    // Every record takes at least its type byte, so the count cannot outrun the data.
+    const uint32_t properties = reader.ReadUInt32();
+    for (uint32_t i = 0; i < properties && reader.Ok(); ++i) {
+        const uint8_t typeCode = reader.ReadByte();
+        if (!reader.Ok())
+            return false;
+        std::unique_ptr<NbProperty> property = NbProperty::Create(typeCode);
+        // Another byte is no record: it costs one byte and one turn of the count.
+        if (property == nullptr)
+            continue;
+        if (!property->LoadFromStream(reader))
+            return false;
+        if (property->GetCount() != 0)
+            GameProperties.Put(std::move(property));
+    }
+
+    // Without a slot section the map keeps what it held.
+    const uint32_t slots = reader.ReadUInt32();
+    if (!reader.Ok())
+        return false;
+    PadNames.clear();
+    PadButtons.clear();
+    PadKeys.clear();
+    for (uint32_t i = 0; i < slots; ++i) {
+        std::string name = reader.ReadString();
+        const int32_t button = reader.ReadInt32();
+        const int32_t key = reader.ReadInt32();
+        // A slot cut off by the end is not added.
+        if (!reader.Ok())
+            return false;
+        PadNames.push_back(std::move(name));
+        PadButtons.push_back(button);
+        PadKeys.push_back(key);
+    }
+    return true;
+}
+
+std::string NbGame::SettingsBytes() const
+{
+    wxMemoryOutputStream memory;
+    NbStreamWriter writer(memory);
+    writer.WriteBytes(&Settings, sizeof(Settings));
+    writer.WriteUInt32(GameProperties.SavedCount());
+    // In the order the names were first filed, so a file read and written again keeps its
+    // bytes.
+    for (size_t i = 0; i < GameProperties.Size(); ++i)
+        GameProperties.At(i)->SaveToStream(writer);
+    writer.WriteUInt32(static_cast<uint32_t>(PadNames.size()));
+    for (size_t i = 0; i < PadNames.size(); ++i) {
+        writer.WriteString(PadNames[i]);
+        writer.WriteInt32(i < PadButtons.size() ? PadButtons[i] : 0);
+        writer.WriteInt32(i < PadKeys.size() ? PadKeys[i] : 0);
+    }
+    std::string bytes(memory.GetSize(), '\0');
+    memory.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool NbGame::SaveSettings(const std::string& fileName)
+{
+    if (NbReplaceFile(fileName, SettingsBytes()))
+        return true;
+    wxLogError("can't write file '%s'", fileName);
+    return false;
+}
+
+void NbGame::CalibrateDeadZones(int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax,
+    const std::function<std::pair<int32_t, int32_t>()>& stickPosition)
+{
+    // The centre is the middle of each axis's range, which also holds for axes that run
+    // through negative values.
+    const int64_t centreX = (int64_t(xMin) + xMax) / 2;
+    const int64_t centreY = (int64_t(yMin) + yMax) / 2;
+    for (;;) {
+        const auto [x, y] = stickPosition();
+        for (int32_t& zone : JoyDeadZone)
+            zone += DeadZoneStep;
+        const bool outside = x < centreX - JoyDeadZone[0] || x > centreX + JoyDeadZone[0]
+            || y < centreY - JoyDeadZone[1] || y > centreY + JoyDeadZone[1];
+        if (!outside || JoyDeadZone[0] >= xMax || JoyDeadZone[1] >= yMax)
+            return;
+    }
+}
+
+std::string NbGame::StartLevelName() const
+{
+    return FieldText(Settings.StartLevelName, sizeof(Settings.StartLevelName));
+}
+
+std::string NbGame::LanguageName() const
+{
+    return FieldText(Settings.LanguageName, sizeof(Settings.LanguageName));
+}
+
+void NbGame::SetStartLevelName(const std::string& name)
+{
+    SetField(Settings.StartLevelName, sizeof(Settings.StartLevelName), name);
+}
+
+void NbGame::SetLanguageName(const std::string& name)
+{
+    SetField(Settings.LanguageName, sizeof(Settings.LanguageName), name);
+}
+
+bool NbGame::ClearGame()
+{
+    ActiveCamera = nullptr;
+    VisibleEntities.clear();
+    return Engine.ResetLevel();
+}
+
+void NbGame::Shutdown()
+{
+    SaveSettings(SettingsFileName);
+    ActiveCamera = nullptr;
+    VisibleEntities.clear();
+    Engine.ResetLevel();
+}
+
+// What the main window hands to the game
+
+void NbGame::StopLevel()
+{
+    Engine.Running = 0;
+}
+
+NbKeyResult NbGame::OnGamePadDown(const NbKeyPress& key)
+{
+    return NbKeyResult::Skipped;
+}
+
+NbKeyResult NbGame::OnGamePadUp(const NbKeyPress& key)
+{
+    return NbKeyResult::Skipped;
+}
+
+void NbGame::OnJoyButtonDown()
+{
+    Engine.AnyInput = 1;
+}
+
+void NbGame::OnLeftDown(int x, int y, int canvasWidth, int canvasHeight) { }
+
+void NbGame::DragSelection(int dx, int dy) { }
+
+void NbGame::MoveActiveCamera(int dx, int dy)
+{
+    if (ActiveCamera == nullptr)
+        return;
+    ActiveCamera->MoveX(dx);
+    ActiveCamera->MoveY(dy);
+}
+
+void NbGame::AddToActiveCameraZ(int dz)
+{
+    if (ActiveCamera != nullptr)
+        ActiveCamera->Z = static_cast<int32_t>(static_cast<uint32_t>(ActiveCamera->Z) + dz);
+}
+
+void NbGame::RenderFrame()
+{
+    Redraw = 0;
+}
+
+void NbGame::SaveGame()
+{
+    SaveSettings(SettingsFileName);
+    Engine.SaveLevelWithPrompt();
+}

@@ -1,0 +1,134 @@
+// The image registry (textures shared by file name) and entity creation.
+#include <string_view>
+
+#include "app/app_core.h"
+#include "app/data_files.h"
+#include "app/data_names.h"
+#include "app/renderer.h"
+#include "app/tga.h"
+#include "engine/engine.h"
+#include "engine/entity_factory.h"
+#include "engine/game.h"
+#include "world/entity.h"
+#include "world/texture.h"
+
+namespace {
+
+constexpr std::string_view MaskSuffix = "_mask";
+// Textures this wide or wider are never compressed.
+constexpr int32_t WidestCompressedTexture = 1023;
+
+} // namespace
+
+std::string NbEngine::GetMaskFileName(const std::string& name)
+{
+    std::string result = AsciiLower(name);
+    if (result.empty())
+        return result;
+    // Folders and extension stay; either slash separates folders, since names from game
+    // data made on Windows use both.
+    const size_t separator = result.find_last_of("/\\");
+    const size_t baseStart = separator == std::string::npos ? 0 : separator + 1;
+    const size_t dot = result.find_last_of('.');
+    // A name that starts with its only dot has no extension.
+    const size_t baseEnd = dot == std::string::npos || dot <= baseStart ? result.size() : dot;
+    const std::string_view base = std::string_view(result).substr(baseStart, baseEnd - baseStart);
+    if (!base.ends_with(MaskSuffix))
+        result.insert(baseEnd, MaskSuffix);
+    return result;
+}
+
+NbTexture* NbEngine::GetOrLoadImage(
+    const std::string& name, NbTexture* fallback, bool reload, bool compress)
+{
+    if (name.empty())
+        return fallback;
+    CurrentScope current(*this);
+
+    NbTexture* texture = nullptr;
+    auto registered = TextureIds.find(name);
+    if (registered != TextureIds.end())
+        texture = FindTexture(registered->second);
+    if (texture != nullptr && !reload)
+        return texture;
+
+    NbRenderer* renderer = LevelRenderer();
+    if (texture == nullptr) {
+        auto created = std::make_unique<NbTexture>();
+        created->Id = TakeNextId();
+        created->FileName = name;
+        texture = created.get();
+        TextureIds[name] = texture->Id;
+        Textures[texture->Id] = std::move(created);
+    } else {
+        texture->Pixels.reset();
+        if (renderer != nullptr)
+            renderer->DeleteTexture(texture->Handle);
+        texture->Handle = -1;
+    }
+
+    if (!HasAppCore())
+        return texture;
+    // Images are read once and kept as textures: their bytes need not stay cached.
+    NbDataFile file(name, NbDataFile::Drop);
+    if (!file)
+        return texture;
+    texture->Mask = name.find(MaskSuffix) != std::string::npos;
+    ReadTgaTexture(*file, *texture);
+    file.Close();
+
+    texture->Compressed = compress;
+    texture->AlphaTest = false;
+    texture->UpdateRects();
+    if (texture->Mask) {
+        texture->Handle = texture->Upload();
+    } else if (renderer != nullptr) {
+        const bool compressed = compress && texture->TextureWidth <= WidestCompressedTexture;
+        texture->Handle = renderer->CreateTexture(texture, false, compressed);
+    }
+    return texture;
+}
+
+NbEntity* NbEngine::CreateEntityOfType(int32_t kind, const NbEntity* source, int32_t id)
+{
+    CurrentScope current(*this);
+    std::unique_ptr<NbEntity> created = NbNewEntityOfKind(kind);
+    NbEntity& entity = *created;
+    if (source == nullptr) {
+        entity.SetPosX(0);
+        entity.SetPosY(0);
+        entity.SetPosZ(0);
+        entity.Layer = 1;
+        entity.DrawOrder = 1000;
+    } else {
+        entity.CopyFrom(*source);
+    }
+    Modified = 1;
+
+    // An id already taken by a live entity would free that entity under whoever holds it:
+    // such a request gets a fresh id instead.
+    if (id == 0 || FindEntity(id) != nullptr) {
+        entity.Id = TakeNextId();
+    } else {
+        entity.Id = id;
+        RaiseNextIdPast(id);
+    }
+    entity.IsTile = 0;
+    Entities[entity.Id] = std::move(created);
+    if (Game != nullptr)
+        Game->Redraw = 1;
+
+    if (!entity.TextureFileName.empty()) {
+        entity.Image = GetOrLoadImage(entity.TextureFileName, entity.Image, false, false);
+        if (entity.Image != nullptr) {
+            entity.TextureId = entity.Image->Id;
+            if (Game != nullptr)
+                Game->Redraw = 1;
+            entity.MaskImage = GetOrLoadImage(
+                GetMaskFileName(entity.TextureFileName), entity.MaskImage, false, false);
+            if (entity.MaskImage != nullptr)
+                entity.MaskTextureId = entity.MaskImage->Id;
+        }
+    }
+    return &entity;
+}

@@ -1,0 +1,465 @@
+// Level files: the reader of every version, the writer of the current one, and writing a
+// level to disk.
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/zstream.h>
+
+#include "app/app_core.h"
+#include "app/binary_stream.h"
+#include "app/data_files.h"
+#include "app/data_names.h"
+#include "app/latin1_text.h"
+#include "app/renderer.h"
+#include "app/tga.h"
+#include "engine/engine.h"
+#include "engine/entity_factory.h"
+#include "engine/game.h"
+#include "engine/safe_file.h"
+#include "script/script.h"
+#include "world/camera.h"
+#include "world/entity.h"
+#include "world/interface_entity.h"
+#include "world/texture.h"
+
+namespace {
+
+// The header's music fields came with this version.
+constexpr int32_t FirstVersionWithMusic = 10;
+// Before this version masks were colour planes inside the texture records.
+constexpr int32_t FirstVersionWithMaskTextures = 8;
+// An entity of this position type is a font source: its texture names a font image.
+constexpr int32_t PosTypeFont = 2;
+constexpr int8_t FontFirstCharacter = 32;
+// Pixels a level's textures may hold beyond what its bytes account for.
+constexpr uint64_t MaxPixelSlack = uint64_t(64) << 20;
+
+// Reads everything an input stream holds, up to `limit` bytes; false when there is more, or
+// when the stream fails before its end (a damaged zlib stream).
+bool ReadWhole(wxInputStream& stream, size_t limit, std::string& bytes)
+{
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        stream.Read(chunk.data(), chunk.size());
+        const size_t got = stream.LastRead();
+        if (bytes.size() + got > limit)
+            return false;
+        bytes.append(chunk.data(), got);
+        if (got == 0 || stream.Eof())
+            return stream.Eof();
+        if (!stream.IsOk())
+            return false;
+    }
+}
+
+} // namespace
+
+// Reading
+
+bool NbEngine::ReadLevelFile(const std::string& name)
+{
+    if (!HasAppCore())
+        return false;
+    std::string inflated;
+    {
+        NbDataFile file(name, NbDataFile::Drop);
+        if (!file)
+            return false;
+        // A damaged stream is reported once, below, with the file's name.
+        wxLogNull quiet;
+        wxZlibInputStream zlib(*file, wxZLIB_AUTO);
+        if (!ReadWhole(zlib, MaxLevelFileBytes, inflated)) {
+            GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
+            return false;
+        }
+    }
+    wxMemoryInputStream stream(inflated.data(), inflated.size());
+    if (LoadLevel(stream))
+        return true;
+    GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
+    return false;
+}
+
+bool NbEngine::LoadLevel(wxInputStream& stream)
+{
+    CurrentScope current(*this);
+    if (NbRenderer* renderer = LevelRenderer())
+        renderer->ReleaseAll();
+    // The renderer's fonts are gone with its textures.
+    if (Game != nullptr)
+        Game->DefaultFont = -1;
+    ClearLevel();
+    if (Game != nullptr) {
+        Game->FadeOn = 0;
+        Game->FadeLevel = 1.0f;
+        Game->Redraw = 1;
+    }
+
+    NbStreamReader reader(stream);
+    LevelVersion = 0;
+    LevelVersion = reader.ReadInt32();
+    if (!reader.Ok()) {
+        LevelVersion = CurrentLevelVersion;
+        return false;
+    }
+    if (LevelVersion != CurrentLevelVersion)
+        ShowMessage(
+            "Bad Levelfile version (" + std::to_string(LevelVersion) + ") !", wxOK | wxCENTRE);
+    PumpEvents();
+
+    const bool whole = ReadLevelContent(reader);
+    FinishLevelRead();
+    return whole;
+}
+
+bool NbEngine::ReadLevelContent(NbStreamReader& reader)
+{
+    LevelParam1 = reader.ReadInt32();
+    LevelParam2 = reader.ReadInt32();
+    LevelParam3 = reader.ReadInt32();
+    LevelParam4 = reader.ReadInt32();
+    BackgroundColour.Red = reader.ReadByte();
+    BackgroundColour.Green = reader.ReadByte();
+    BackgroundColour.Blue = reader.ReadByte();
+    reader.ReadStringInto(NextLevelName);
+    // A level that names no music keeps the music of the level before.
+    if (LevelVersion >= FirstVersionWithMusic) {
+        reader.ReadStringInto(BckMusicFile);
+        BckMusicParam = reader.ReadInt32();
+        BckMusicExtra = reader.ReadInt32();
+    }
+    return reader.Ok() && ReadTextures(reader) && ReadEntities(reader, Tiles)
+        && ReadEntities(reader, Entities) && ReadEntities(reader, Effects) && ReadLevelData(reader);
+}
+
+bool NbEngine::ReadTextures(NbStreamReader& reader)
+{
+    // A texture holds the pixels of its size, however few its record stores, and a mask of
+    // old colour planes up to four times its planes' bytes. Pixels held beyond that, for the
+    // bytes the file has, mean a damaged file, which must not make us hold gigabytes.
+    const uint64_t present = reader.Remaining();
+    const uint64_t pixelBudget = present > MaxLevelFileBytes ? std::numeric_limits<uint64_t>::max()
+                                                             : 4 * present + MaxPixelSlack;
+    uint64_t pixelsHeld = 0;
+
+    // Every entry takes bytes, so a count larger than the stream ends with it.
+    const int32_t count = reader.ReadInt32();
+    for (int32_t i = 0; i < count && reader.Ok(); ++i) {
+        auto texture = std::make_unique<NbTexture>();
+        texture->Id = reader.ReadInt32();
+        if (!reader.Ok())
+            return false;
+        RaiseNextIdPast(texture->Id);
+        NbTexture* mask = nullptr;
+        if (!texture->LoadFromStream(reader, &mask))
+            return false;
+        pixelsHeld += texture->Pixels ? texture->PixelBytes() : 0;
+        pixelsHeld += mask != nullptr && mask->Pixels ? mask->PixelBytes() : 0;
+        if (pixelsHeld > pixelBudget)
+            return false;
+        if (!texture->FileName.empty()) {
+            texture->FileName = AsciiLower(texture->FileName);
+            TextureIds[texture->FileName] = texture->Id;
+        }
+        // A texture filed again under an id frees the one it replaces; nothing points to
+        // that one yet, since the entities that use textures come after them.
+        const int32_t id = texture->Id;
+        Textures[id] = std::move(texture);
+    }
+    return reader.Ok();
+}
+
+bool NbEngine::ReadEntities(NbStreamReader& reader, NbEntityMap& section)
+{
+    const bool tiles = &section == &Tiles;
+    const bool effects = &section == &Effects;
+    const int32_t count = reader.ReadInt32();
+    for (int32_t i = 0; i < count && reader.Ok(); ++i) {
+        const uint8_t kind = reader.ReadByte();
+        if (!reader.Ok())
+            return false;
+        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(kind);
+        if (!entity->LoadFromStream(reader))
+            return false;
+        entity->Kind = kind;
+        RaiseNextIdPast(entity->Id);
+        if (!tiles)
+            entity->TextureFileName = AsciiLower(entity->TextureFileName);
+
+        if (!tiles && !effects && entity->PosType == PosTypeFont) {
+            GiveFont(*entity);
+        } else {
+            entity->Image = FindTexture(entity->TextureId);
+            entity->MaskImage = FindTexture(entity->MaskTextureId);
+        }
+        // A tile counts under index 0; its count moves there with it, so that its
+        // destruction takes one from where it was added.
+        if (tiles)
+            entity->SetCounterIndex(0);
+        else if (!effects)
+            entity->IsTile = 0;
+
+        NbEntity& filed = *entity;
+        File(section, std::move(entity));
+        if (!effects) {
+            NbRenderer* renderer = LevelRenderer();
+            if (filed.BilinearFilter != 0 && renderer != nullptr)
+                renderer->SetTextureFilter(filed.GetTextureHandle(), true);
+            PumpEvents();
+        }
+    }
+    return reader.Ok();
+}
+
+void NbEngine::GiveFont(NbEntity& entity)
+{
+    NbRenderer* renderer = LevelRenderer();
+    if (renderer == nullptr || !HasAppCore())
+        return;
+    // Font images stay cached: other fonts and texts may name the same file.
+    NbDataFile file(entity.TextureFileName, NbDataFile::Keep);
+    if (!file)
+        return;
+    wxImage image;
+    const bool read = ReadTga(*file, image);
+    file.Close();
+    if (read && image.IsOk())
+        entity.TextureId
+            = renderer->AddFont(image, entity.HotSpotX, entity.HotSpotY, FontFirstCharacter, true);
+}
+
+void NbEngine::File(NbEntityMap& section, std::unique_ptr<NbEntity> entity)
+{
+    const int32_t id = entity->Id;
+    std::unique_ptr<NbEntity>& slot = section[id];
+    // Taken out of the map before it goes, so its destruction finds the new one filed.
+    std::unique_ptr<NbEntity> replaced = std::move(slot);
+    slot = std::move(entity);
+    if (replaced) {
+        replaced->Image = nullptr;
+        replaced->MaskImage = nullptr;
+    }
+}
+
+bool NbEngine::ReadLevelData(NbStreamReader& reader)
+{
+    const int32_t selected = reader.ReadInt32();
+    for (int32_t i = 0; i < selected && reader.Ok(); ++i) {
+        const int32_t id = reader.ReadInt32();
+        if (!reader.Ok())
+            return false;
+        // Tiles, effects and ids of no entity are not selected. The camera ends up
+        // following the last one listed.
+        if (NbEntity* entity = FindEntity(id)) {
+            SelectedEntities[id] = entity;
+            if (Game != nullptr && Game->ActiveCamera != nullptr)
+                Game->ActiveCamera->SetFollowedEntity(entity);
+        }
+    }
+    Running = reader.ReadByte();
+    reader.ReadStringInto(LevelScriptName);
+    if (!reader.Ok())
+        return false;
+    if (!LevelScriptName.empty()) {
+        if (LevelScript == nullptr)
+            LevelScript = new NbScript();
+        // A script that does not load stays, unloaded: it runs nothing.
+        LevelScript->LoadScript(LevelScriptName);
+        LevelScript->SetOwner(this);
+    }
+    TimeOut = reader.ReadInt16();
+    FadeIn = reader.ReadInt16();
+    FadeOut = reader.ReadInt16();
+    return reader.Ok();
+}
+
+void NbEngine::FinishLevelRead()
+{
+    for (auto& [id, entity] : Entities)
+        if (entity->IsKindOf(NbInterfaceEntity::ClassInfo))
+            static_cast<NbInterfaceEntity&>(*entity).ResolveMergedTo();
+    if (NbRenderer* renderer = LevelRenderer())
+        renderer->SetClearColour(
+            wxColour(BackgroundColour.Red, BackgroundColour.Green, BackgroundColour.Blue));
+    // Effects are not in the index. Masks of old levels are given after it is filled: the
+    // level start files every object again.
+    RebuildSpatialIndex(false);
+    if (LevelVersion < FirstVersionWithMaskTextures)
+        ConvertOldMasks();
+    MaskTextures.clear();
+}
+
+void NbEngine::ConvertOldMasks()
+{
+    // The masks made from colour planes carry temporary ids: each gets a level id, and its
+    // texture learns it.
+    std::map<int32_t, NbTexture*> owned;
+    for (auto& [id, texture] : Textures) {
+        auto mask = MaskTextures.find(texture->MaskId);
+        if (mask == MaskTextures.end() || owned.count(mask->first) != 0)
+            continue;
+        owned[mask->first] = mask->second.get();
+        mask->second->Id = TakeNextId();
+        texture->MaskId = mask->second->Id;
+    }
+    for (auto& [temporaryId, mask] : MaskTextures) {
+        // A mask whose texture was replaced by a later entry of the same id belongs to no
+        // texture; its temporary id could name a real texture, so it is not filed.
+        if (owned.count(temporaryId) == 0)
+            continue;
+        // Named as a "_mask" companion, it stays a mask when the level is saved again.
+        if (mask->FileName.empty())
+            mask->FileName = std::to_string(mask->Id);
+        mask->FileName = GetMaskFileName(mask->FileName);
+        TextureIds[mask->FileName] = mask->Id;
+        const int32_t id = mask->Id;
+        Textures[id] = std::move(mask);
+    }
+    for (NbEntityMap* section : { &Entities, &Tiles })
+        for (auto& [id, entity] : *section) {
+            if (entity->Image == nullptr)
+                continue;
+            entity->MaskTextureId = entity->Image->MaskId;
+            entity->MaskImage = FindTexture(entity->MaskTextureId);
+        }
+}
+
+// Writing
+
+bool NbEngine::SaveLevel(wxOutputStream& stream)
+{
+    Modified = 0;
+    LevelVersion = CurrentLevelVersion;
+    NbStreamWriter writer(stream);
+
+    writer.WriteInt32(CurrentLevelVersion);
+    writer.WriteInt32(LevelParam1);
+    writer.WriteInt32(LevelParam2);
+    writer.WriteInt32(LevelParam3);
+    writer.WriteInt32(LevelParam4);
+    writer.WriteByte(BackgroundColour.Red);
+    writer.WriteByte(BackgroundColour.Green);
+    writer.WriteByte(BackgroundColour.Blue);
+    writer.WriteString(NextLevelName);
+    writer.WriteString(BckMusicFile);
+    writer.WriteInt32(BckMusicParam);
+    writer.WriteInt32(BckMusicExtra);
+
+    // Shared textures first: the reader finds each one before a texture that names it as
+    // its parent.
+    std::vector<NbTexture*> textures;
+    for (auto& [id, texture] : Textures)
+        if (texture && texture->Optimized)
+            textures.push_back(texture.get());
+    for (auto& [id, texture] : Textures)
+        if (texture && !texture->Optimized)
+            textures.push_back(texture.get());
+    writer.WriteUInt32(static_cast<uint32_t>(textures.size()));
+    for (NbTexture* texture : textures) {
+        writer.WriteInt32(texture->Id);
+        texture->SaveToStream(writer);
+    }
+
+    for (const NbEntityMap* section : { &Tiles, &Entities, &Effects }) {
+        writer.WriteUInt32(static_cast<uint32_t>(section->size()));
+        for (auto& [id, entity] : *section) {
+            writer.WriteByte(entity->Kind);
+            entity->SaveToStream(writer);
+        }
+    }
+
+    writer.WriteUInt32(static_cast<uint32_t>(SelectedEntities.size()));
+    for (auto& [id, entity] : SelectedEntities)
+        writer.WriteInt32(entity->Id);
+    writer.WriteByte(Running);
+    writer.WriteString(LevelScriptName);
+    writer.WriteInt16(TimeOut);
+    writer.WriteInt16(FadeIn);
+    writer.WriteInt16(FadeOut);
+    return writer.Ok();
+}
+
+bool NbEngine::LevelImagesHavePixels() const
+{
+    for (auto& [id, texture] : Textures)
+        if (texture && texture->Width > 0 && texture->Height > 0 && !texture->Pixels)
+            return false;
+    return true;
+}
+
+bool NbEngine::WriteLevelFile(const std::string& path, bool keepBackup)
+{
+    // Outside the editor mode a level's images give their pixels up once they are textures;
+    // saving would write images without pixels over a good file.
+    if (!LevelImagesHavePixels()) {
+        ShowMessage("The level was loaded outside the editor mode, so its images hold no "
+                    "pixels to save. Start with the editor to save it.",
+            wxOK | wxCENTRE);
+        return false;
+    }
+
+    wxMemoryOutputStream memory;
+    bool written;
+    {
+        wxZlibOutputStream zlib(memory, 1, wxZLIB_ZLIB);
+        written = SaveLevel(zlib);
+        written = zlib.Close() && written;
+    }
+    std::string bytes(memory.GetSize(), '\0');
+    memory.CopyTo(bytes.data(), bytes.size());
+
+    auto keepOldAsBackup = [&]() {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        const fs::path level(path);
+        if (!fs::exists(level, ignored))
+            return true;
+        fs::path backup = level;
+        backup.replace_extension(".bak");
+        fs::remove(backup, ignored);
+        std::error_code failed;
+        fs::rename(level, backup, failed);
+        if (failed) {
+            // Another file system: copy, then remove.
+            if (fs::copy_file(level, backup, ignored))
+                fs::remove(level, ignored);
+        }
+        return true;
+    };
+    const bool replaced = written
+        && NbReplaceFile(
+            path, bytes, keepBackup ? std::function<bool()>(keepOldAsBackup) : nullptr);
+    if (!replaced)
+        ShowMessage("Cannot write the level file " + path + ".", wxOK | wxCENTRE);
+    return replaced;
+}
+
+void NbEngine::SaveLevelWithPrompt()
+{
+    if (!HasAppCore() || GetAppCore().EditorMode == 0 || LevelFileName.empty())
+        return;
+
+    wxFileName name(NbFromLatin1(LevelFileName));
+    if (!name.HasExt())
+        name.SetExt("level");
+    if (name.GetDirCount() == 0 && !name.IsAbsolute())
+        name.AppendDir("levels");
+    LevelFileName = NbToLatin1(name.GetFullPath());
+
+    const wxString caption = NbFromLatin1(LevelFileName);
+    NbAppCore& core = GetAppCore();
+    if (core.ShowMessage("Level modified. Save?", caption, wxYES_NO) != wxYES)
+        return;
+    std::error_code ignored;
+    const bool exists = std::filesystem::exists(LevelFileName, ignored);
+    if (exists && core.ShowMessage("Owerwrite Level?", caption, wxYES_NO) != wxYES)
+        return;
+    WriteLevelFile(LevelFileName, exists);
+}

@@ -1,6 +1,7 @@
 // The ".ani" reader and the cache of parsed animation libraries.
 #include "world/anim_library.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -215,6 +216,16 @@ const NbAnimSequence* NbAnimLibrary::FindSequence(const std::string& name) const
 void NbAnimLibrary::PutSequence(const std::string& name, std::unique_ptr<NbAnimSequence> sequence)
 {
     Sequences[name] = std::move(sequence);
+}
+
+std::vector<std::string> NbAnimLibrary::SequenceNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(Sequences.size());
+    for (const auto& [name, sequence] : Sequences)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> ReadAnimLibrary(

@@ -55,6 +55,8 @@ public:
     // Stores a sequence under a name, replacing one stored there before.
     void PutSequence(const std::string& name, std::unique_ptr<NbAnimSequence> sequence);
     size_t SequenceCount() const { return Sequences.size(); }
+    // Every sequence name, sorted (the editing windows list them).
+    std::vector<std::string> SequenceNames() const;
 
 private:
     std::unordered_map<std::string, std::unique_ptr<NbAnimSequence>> Sequences;

@@ -9,6 +9,7 @@
 #include "app/data_files.h"
 #include "app/data_names.h"
 #include "script/script_event.h"
+#include "world/spatial_index.h"
 #include "world/texture.h"
 #include "world/world_context.h"
 
@@ -62,21 +63,16 @@ float CoveredPart(float duration, float mark, float t)
     return (duration - (mark - t)) / duration;
 }
 
-// The spatial index around the animation step. Filled in when the index lands.
-void FileInIndex(NbEntity&) { }
-void TakeOutOfIndex(NbEntity&) { }
-bool IsFiledInIndex(const NbEntity&)
+// The spatial index around the animation step: whoever changes an entity's picture or
+// position takes it out first and files it back after.
+void FileInIndex(NbEntity& entity)
 {
-    return false;
+    GetSpatialIndex().Insert(entity);
 }
-NbEntity* FindCollisionOf(NbEntity&)
+
+void TakeOutOfIndex(NbEntity& entity)
 {
-    return nullptr;
-}
-void ReadMapVector(NbEntity&, int32_t& red, int32_t& green)
-{
-    red = NoPush;
-    green = NoPush;
+    GetSpatialIndex().Remove(entity);
 }
 
 } // namespace
@@ -192,7 +188,7 @@ bool NbAnimateEntity::PlaySequence(const std::string& name, bool foldShift)
 
     // The picture, the mask and the position change: a filed entity is refiled around
     // them, whoever asks (natives, end-of-sequence handlers, the level start).
-    const bool filed = IsFiledInIndex(*this);
+    const bool filed = GetSpatialIndex().IsFiled(this);
     if (filed)
         TakeOutOfIndex(*this);
     CurrentSequence = sequence;
@@ -415,7 +411,8 @@ void NbAnimateEntity::Tick(float elapsedSeconds)
         FileInIndex(*this);
     } else {
         context.RequestRedraw();
-        if (NbEntity* hit = FindCollisionOf(*this)) {
+        NbSpatialIndex& index = GetSpatialIndex();
+        if (NbEntity* hit = index.FindCollision(*this)) {
             int32_t kind = NBEVENT_ONBLOCKED;
             if (hit->Hidden != 0) {
                 kind = NBEVENT_ONTOUCHHIDDEN;
@@ -425,7 +422,7 @@ void NbAnimateEntity::Tick(float elapsedSeconds)
                 // Pushed back out of the obstacle by the push vector under the hot spot.
                 int32_t red = NoPush;
                 int32_t green = NoPush;
-                ReadMapVector(*this, red, green);
+                index.GetMapVector(*this, red, green);
                 TakeOutOfIndex(*this);
                 ShiftX += static_cast<float>(red - NoPush);
                 ShiftY += static_cast<float>(green - NoPush);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "script/script_event.h"
 #include "tests/world/anim_test_support.h"
 #include "tests/world/record_bytes.h"
+#include "tests/world/synthetic_images.h"
 #include "world/animate_entity.h"
 #include "world/interface_entity.h"
+#include "world/spatial_index.h"
 #include "world/texture.h"
 
 namespace {
@@ -471,3 +474,173 @@ TEST_F(AnimateEntityCopy, APlainSourceCopiesOnlyTheBase)
 }
 
 } // namespace
+
+// Moving among other objects, with the one spatial index of the process.
+namespace {
+
+struct CollisionFixture : AnimFixture {
+    std::vector<std::unique_ptr<NbTexture>> Images;
+
+    CollisionFixture()
+    {
+        Context.RegisterImage("anim/mover.tga", MakeImage(8, 8, { 255, 255, 255, 255 }));
+        Context.RegisterImage("anim/mover_mask.tga", MakeImage(8, 8, SolidMask));
+    }
+
+    // 20 pixels a second to the right: 5 pixels a quarter second.
+    static std::string MoverText()
+    {
+        return AniText({ "mover.tga" },
+            { { "walk right", "LOOPED", { "0,0.5,20,0,1,1,0,0,0,mover_mask.tga" } },
+                { "walk left", "LOOPED", { "0,0.5,-20,0,1,1,0,0,0,mover_mask.tga" } } });
+    }
+
+    NbTexture* Keep(std::unique_ptr<NbTexture> image)
+    {
+        Images.push_back(std::move(image));
+        return Images.back().get();
+    }
+
+    // An 8 x 8 obstacle at (x, y) whose mask pushes by `red` - 128 along x.
+    void MakeObstacle(NbEntity& obstacle, int32_t id, int32_t x, int32_t y, uint8_t red)
+    {
+        obstacle.Id = id;
+        obstacle.X = x;
+        obstacle.Y = y;
+        obstacle.IsTile = 0;
+        obstacle.Image = Keep(MakeImage(8, 8, { 255, 255, 255, 255 }));
+        obstacle.MaskImage = Keep(MakeImage(8, 8, { red, 128, 0, 255 }));
+        GetSpatialIndex().Insert(obstacle);
+    }
+};
+
+} // namespace
+
+using AnimateEntityCollision = CollisionFixture;
+
+TEST_F(AnimateEntityCollision, WhatTheMoverRunsIntoDecidesTheEventAndThePush)
+{
+    struct Case {
+        const char* Name;
+        bool Hidden;
+        bool Item;
+        int32_t Kind;
+        float ShiftAfter;
+    };
+    const Case cases[] = {
+        // Hidden objects and items are only touched; anything else blocks and pushes back
+        // by the push vector under the hot spot (red 120: 8 pixels to the left).
+        { "hidden obstacle", true, false, NBEVENT_ONTOUCHHIDDEN, 5.0f },
+        { "inventory item", false, true, NBEVENT_ONTOUCHITEM, 5.0f },
+        { "blocking obstacle", false, false, NBEVENT_ONBLOCKED, -3.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Context.Events.clear();
+        NbEntity obstacle;
+        MakeObstacle(obstacle, 2, 10, 0, 120);
+        obstacle.Hidden = c.Hidden;
+        obstacle.InventoryItem = c.Item;
+        NbAnimateEntity mover;
+        mover.Id = 1;
+        mover.X = 2;
+        mover.HotSpotX = 7;
+        Attach(mover, MoverText());
+        ASSERT_TRUE(mover.SetSequence("walk right"));
+
+        mover.Tick(0.25f);
+        EXPECT_EQ(mover.ShiftX, c.ShiftAfter);
+        ASSERT_EQ(Context.Events.size(), 1u);
+        const auto& event = Context.Events[0];
+        EXPECT_EQ(event.Kind, c.Kind);
+        EXPECT_EQ(event.Target, mover.GetHandle());
+        EXPECT_EQ(event.Parameter, static_cast<int32_t>(obstacle.GetHandle()));
+        EXPECT_EQ(event.Other, mover.GetHandle());
+        // The position before the step.
+        EXPECT_EQ(event.Value1, 2);
+        EXPECT_EQ(event.Value2, 0);
+        EXPECT_EQ(event.Value3, 0);
+        // Filed where it now stands.
+        EXPECT_TRUE(GetSpatialIndex().IsFiled(&mover));
+        EXPECT_TRUE(GetSpatialIndex().Holds(NbSpatialGroupCollision, 0, 0, &mover));
+    }
+}
+
+TEST_F(AnimateEntityCollision, NothingInTheWayOrNoStepMeansNoEvent)
+{
+    NbEntity obstacle;
+    MakeObstacle(obstacle, 2, 40, 0, 120);
+    NbAnimateEntity mover;
+    mover.Id = 1;
+    Attach(mover, MoverText());
+    ASSERT_TRUE(mover.SetSequence("walk right"));
+    mover.Tick(0.25f);
+    EXPECT_TRUE(Context.Events.empty());
+    EXPECT_EQ(mover.ShiftX, 5.0f);
+
+    // Right up against the obstacle, but a step that changes nothing tests nothing.
+    NbAnimateEntity still;
+    still.X = 36;
+    EXPECT_FALSE(still.AdvanceAnimation(0.25f));
+    still.Tick(0.25f);
+    EXPECT_TRUE(Context.Events.empty());
+    EXPECT_TRUE(GetSpatialIndex().IsFiled(&still));
+}
+
+TEST_F(AnimateEntityCollision, ANewSequenceRefilesAFiledEntityWhereItNowStands)
+{
+    NbAnimateEntity mover;
+    mover.Id = 1;
+    Attach(mover, MoverText());
+    ASSERT_TRUE(mover.SetSequence("walk right"));
+    mover.X = 124;
+    mover.Tick(0.25f); // now at 129: column 1 only
+    ASSERT_TRUE(GetSpatialIndex().Holds(NbSpatialGroupWorld, 1, 0, &mover));
+    EXPECT_FALSE(GetSpatialIndex().Holds(NbSpatialGroupWorld, 0, 0, &mover));
+    mover.ShiftX = -10.0f; // set directly, as a native would between remove and insert
+
+    ASSERT_TRUE(mover.SetSequence("walk left"));
+    EXPECT_EQ(mover.X, 114);
+    EXPECT_TRUE(GetSpatialIndex().Holds(NbSpatialGroupWorld, 0, 0, &mover));
+    EXPECT_FALSE(GetSpatialIndex().Holds(NbSpatialGroupWorld, 1, 0, &mover));
+    const int32_t cells = GetSpatialIndex().CountCellsHolding(&mover);
+    GetSpatialIndex().Insert(mover);
+    EXPECT_EQ(GetSpatialIndex().CountCellsHolding(&mover), cells);
+
+    // An entity that is not filed is not filed by a new sequence.
+    NbAnimateEntity loose;
+    Attach(loose, MoverText());
+    ASSERT_TRUE(loose.SetSequence("walk left"));
+    EXPECT_FALSE(GetSpatialIndex().IsFiled(&loose));
+}
+
+TEST_F(AnimateEntityCollision, AHandlerSwitchingAtTheEndOfAPassLeavesTheEntityFiledOnce)
+{
+    NbAnimateEntity mover;
+    mover.Id = 1;
+    mover.X = 118;
+    Attach(mover, MoverText());
+    ASSERT_TRUE(mover.SetSequence("walk right"));
+    bool filedDuringHandler = false;
+    Context.OnEvent = [&](const NbBasicWorldContext::FiredEvent& event) {
+        if (event.Kind != NBEVENT_ONENDSEQUENCE)
+            return;
+        // Handlers find the entity in the index.
+        filedDuringHandler = GetSpatialIndex().IsFiled(&mover);
+        mover.SetSequence("walk left");
+    };
+    mover.Tick(0.5f); // one whole frame: 10 pixels, end of the pass
+    Context.OnEvent = nullptr;
+    EXPECT_TRUE(filedDuringHandler);
+    EXPECT_EQ(mover.SequenceName, "walk left");
+    EXPECT_EQ(mover.FrameIndex, 0u);
+    EXPECT_EQ(mover.SequenceTime, 0.0f);
+    EXPECT_EQ(mover.X, 128);
+    // Filed exactly where it stands: refiling from scratch changes nothing.
+    EXPECT_FALSE(GetSpatialIndex().Holds(NbSpatialGroupWorld, 0, 0, &mover));
+    const int32_t cells = GetSpatialIndex().CountCellsHolding(&mover);
+    GetSpatialIndex().Remove(mover);
+    EXPECT_EQ(GetSpatialIndex().CountCellsHolding(&mover), 0);
+    GetSpatialIndex().Insert(mover);
+    EXPECT_EQ(GetSpatialIndex().CountCellsHolding(&mover), cells);
+}

@@ -1,0 +1,98 @@
+// The interface entity's own font, made through a real renderer (display test).
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/renderer.h"
+#include "app/tga.h"
+#include "platform/display/gamma_ramp.h"
+#include "tests/renderer/gl_test_window.h"
+#include "tests/support/test_support.h"
+#include "world/interface_entity.h"
+#include "world/world_context.h"
+
+namespace {
+
+constexpr int WindowSize = 32;
+
+class InterfaceFont : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowSize, WindowSize); }
+    static void TearDownTestSuite()
+    {
+        delete Window;
+        Window = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
+        Renderer.UseGammaRamp(&Gamma);
+        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowSize, WindowSize));
+        Context.RendererInUse = &Renderer;
+        Context.Font = 7;
+    }
+
+    // A font image of 8 by 8 cells of 8 pixels, each glyph a bar of its own width.
+    void WriteFont(const std::string& name)
+    {
+        constexpr int Size = 64;
+        std::vector<uint8_t> pixels(Size * Size * 4, 0);
+        for (int y = 0; y < Size; ++y)
+            for (int x = 0; x < Size; ++x) {
+                const int glyph = (y / 8) * 8 + x / 8;
+                const bool ink = x % 8 <= glyph % 8;
+                uint8_t* pixel = &pixels[(y * Size + x) * 4];
+                pixel[0] = pixel[1] = pixel[2] = 255;
+                pixel[3] = ink ? 255 : 0;
+            }
+        ASSERT_TRUE(WriteTga((Data / name).string(), Size, Size, pixels.data(), true));
+    }
+
+    static NbGLTestWindow* Window;
+    NbTestAppCore App;
+    NbTempDir Data;
+    NbScopedWorkingDirectory InData { Data.Path() };
+    NbRecordingGammaRamp Gamma;
+    NbRenderer Renderer;
+    NbBasicWorldContext Context;
+};
+
+NbGLTestWindow* InterfaceFont::Window = nullptr;
+
+} // namespace
+
+TEST_F(InterfaceFont, TheFirstRequestMakesTheFontAndLaterOnesReuseIt)
+{
+    WriteFont("fonts/big.tga");
+    NbInterfaceEntity entity;
+    entity.FontFile = "fonts/big.tga";
+    const int32_t font = entity.GetFontTexture();
+    ASSERT_GE(font, 0);
+    EXPECT_NE(font, Context.Font);
+    EXPECT_EQ(entity.FontTexture, font);
+    EXPECT_GT(Renderer.GetTextWidth(font, "AB", 1), 0);
+
+    // No second read: the file can go.
+    std::filesystem::remove(Data / "fonts/big.tga");
+    App.ClearFileCache();
+    EXPECT_EQ(entity.GetFontTexture(), font);
+
+    // A copy shares the renderer font.
+    NbInterfaceEntity copy(entity);
+    EXPECT_EQ(copy.GetFontTexture(), font);
+}
+
+TEST_F(InterfaceFont, AFileThatIsNoImageLeavesTheGamesFontAndIsTriedAgain)
+{
+    Data.Write("fonts/bad.tga", "not an image");
+    NbInterfaceEntity entity;
+    entity.FontFile = "fonts/bad.tga";
+    EXPECT_EQ(entity.GetFontTexture(), 7);
+    EXPECT_EQ(entity.FontTexture, -1);
+
+    WriteFont("fonts/bad.tga");
+    App.ClearFileCache();
+    EXPECT_GE(entity.GetFontTexture(), 0);
+}

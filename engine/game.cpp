@@ -284,11 +284,6 @@ void NbGame::AddToActiveCameraZ(int dz)
         ActiveCamera->Z = static_cast<int32_t>(static_cast<uint32_t>(ActiveCamera->Z) + dz);
 }
 
-void NbGame::RenderFrame()
-{
-    Redraw = 0;
-}
-
 void NbGame::SaveGame()
 {
     SaveSettings(SettingsFileName);

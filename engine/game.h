@@ -104,8 +104,25 @@ public:
     void AddToActiveCameraZ(int dz) override;
     void SetRedraw() override { Redraw = 1; }
     bool LevelRunning() const override { return Engine.Running != 0; }
+    // Draws one frame: the visible entities in drawing order with the frame events, then
+    // the fade overlay. Nothing happens while the canvas is not shown.
     void RenderFrame() override;
     void SaveGame() override;
+
+    // ---- draw ordering
+    // Orders VisibleEntities: layer 0 (tiles, then objects, by z and draw order); layer 1
+    // (tiles by z and draw order, then objects by the y of their hot spots), each entry
+    // after the objects it covers; layer 2 (tiles, then objects by hot-spot y); layer 3
+    // (tiles, then objects by z). Other layers are not drawn.
+    void SortForDrawing();
+    // Appends to VisibleEntities, and takes out of `list`, the layer-1 objects that
+    // `entity` covers, each after what it covers in turn, at most four calls deep.
+    void PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity);
+    // 1 when both entities have masks whose second areas overlap, else 0.
+    static int BoxOverlap(const NbEntity* a, const NbEntity* b);
+    // -1 when a covers b (a's blue mask pixels lie on b's alpha-255 footprint), else
+    // BoxOverlap(a, b).
+    static int PixelCollide(const NbEntity* a, const NbEntity* b);
 
     NbGameSettings Settings {};
     float GameTransparency = 0.5f;
@@ -132,4 +149,5 @@ public:
 
 private:
     template <typename T> T* GamePropertyOfType(const std::string& name);
+    void PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth);
 };

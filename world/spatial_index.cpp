@@ -37,6 +37,7 @@ int32_t NbSpatialIndex::GridIndex(int64_t pixel)
 
 NbSpatialIndex::NbSpatialIndex()
     : Cells(static_cast<size_t>(GroupCount) * GridSize * GridSize)
+    , ColumnEntries(static_cast<size_t>(GroupCount) * GridSize)
 {
 }
 
@@ -82,9 +83,12 @@ void NbSpatialIndex::File(NbEntity& entity, uint8_t groups)
     for (int32_t group = 0; group < GroupCount; ++group) {
         if ((groups & GroupBit(group)) == 0)
             continue;
-        for (int32_t column = footprint.Column0; column <= footprint.Column1; ++column)
+        for (int32_t column = footprint.Column0; column <= footprint.Column1; ++column) {
             for (int32_t row = footprint.Row0; row <= footprint.Row1; ++row)
-                CellAt(group, column, row).push_back(&entity);
+                CellAt(group, column, row)
+                    .push_back(Entry { &entity, footprint.Column0, footprint.Row0 });
+            ColumnEntries[group * GridSize + column] += footprint.Row1 - footprint.Row0 + 1;
+        }
     }
     Filed.emplace(&entity, footprint);
 }
@@ -102,10 +106,12 @@ void NbSpatialIndex::Remove(const NbEntity& entity)
         for (int32_t column = footprint.Column0; column <= footprint.Column1; ++column)
             for (int32_t row = footprint.Row0; row <= footprint.Row1; ++row) {
                 Cell& cell = CellAt(group, column, row);
-                auto entry = std::find(cell.begin(), cell.end(), &entity);
+                auto entry = std::find_if(cell.begin(), cell.end(),
+                    [&entity](const Entry& e) { return e.Entity == &entity; });
                 if (entry != cell.end()) {
                     *entry = cell.back();
                     cell.pop_back();
+                    --ColumnEntries[group * GridSize + column];
                 }
             }
     }
@@ -117,6 +123,7 @@ void NbSpatialIndex::Rebuild(
     // Emptied cells keep their capacity: the next level fills them again.
     for (Cell& cell : Cells)
         cell.clear();
+    std::fill(ColumnEntries.begin(), ColumnEntries.end(), 0);
     Filed.clear();
     if (clearOnly)
         return;
@@ -146,13 +153,15 @@ bool NbSpatialIndex::Holds(int32_t group, int32_t column, int32_t row, const NbE
     if (!ValidGroup(group) || column < 0 || column >= GridSize || row < 0 || row >= GridSize)
         return false;
     const Cell& cell = CellAt(group, column, row);
-    return std::find(cell.begin(), cell.end(), entity) != cell.end();
+    return std::any_of(
+        cell.begin(), cell.end(), [entity](const Entry& e) { return e.Entity == entity; });
 }
 
 int32_t NbSpatialIndex::CountCellsHolding(const NbEntity* entity) const
 {
     int32_t count = 0;
     for (const Cell& cell : Cells)
-        count += static_cast<int32_t>(std::count(cell.begin(), cell.end(), entity));
+        count += static_cast<int32_t>(std::count_if(
+            cell.begin(), cell.end(), [entity](const Entry& e) { return e.Entity == entity; }));
     return count;
 }

@@ -61,9 +61,10 @@ public:
         std::span<NbEntity* const> entities = {});
 
     // ---- queries. Output arrays are only appended to; inactive entities are never
-    // returned. Where several entities are gathered they come in ascending id order (then
-    // by handle), so results never depend on how the cells store them. A group number
-    // outside 0 to 6 finds nothing.
+    // returned. Where several entities are gathered they come in ascending id order, so
+    // results do not depend on how the cells store them (entities sharing an id, which a
+    // level never has, come in the order met). A group number outside 0 to 6 finds
+    // nothing.
 
     // The entities of a group in the cells under `rect` that are screen-positioned, or
     // whose bounding rectangle (3 x 3 without an image) overlaps `rect`, each once. True
@@ -114,8 +115,15 @@ private:
         uint8_t Row0 = 0;
         uint8_t Row1 = 0;
     };
-    // A cell holds each entity once, in no particular order.
-    using Cell = std::vector<NbEntity*>;
+    // A cell holds each entity once, in no particular order, with the first column and row
+    // it was filed in: a query over several cells takes an entity only in the first of
+    // them it meets, so nothing is gathered twice.
+    struct Entry {
+        NbEntity* Entity = nullptr;
+        uint8_t Column0 = 0;
+        uint8_t Row0 = 0;
+    };
+    using Cell = std::vector<Entry>;
 
     static bool ValidGroup(int32_t group) { return group >= 0 && group < GroupCount; }
     Cell& CellAt(int32_t group, int32_t column, int32_t row)
@@ -139,7 +147,14 @@ private:
         bool skipHidden) const;
 
     std::vector<Cell> Cells;
+    // Entries per column of each group, so that whole-group walks skip empty columns.
+    std::vector<int32_t> ColumnEntries;
     std::unordered_map<const NbEntity*, Footprint> Filed;
+    // Gathering space reused from query to query (the queries run on one thread and never
+    // re-enter the index while gathering).
+    mutable std::vector<NbEntity*> Gathered;
+    mutable std::vector<uint64_t> GatheredOrder;
+    mutable std::vector<uint64_t> SortSpace;
 };
 
 // The one index of the process.

@@ -51,7 +51,43 @@ NbArea HotSpotPoint(const NbEntity& entity)
         static_cast<int64_t>(entity.GetPosY()) + entity.HotSpotY, 1, 1);
 }
 
-// Id order, the handle breaking ties between entities that share an id.
+// Id order: the id in the upper half of a 64-bit key, ordered as a signed number.
+uint64_t IdKey(const NbEntity& entity)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(entity.Id) ^ 0x80000000u) << 32;
+}
+
+// Sorts keys whose lower halves already ascend: a stable radix sort on the bytes of the
+// upper halves in which the keys differ (a level's ids differ in two bytes or so), which
+// beats comparison sorting on the hundred or so entities of a view.
+void SortKeys(std::vector<uint64_t>& keys, std::vector<uint64_t>& space)
+{
+    if (keys.size() < 32) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    uint64_t common = ~uint64_t { 0 }, seen = 0;
+    for (uint64_t key : keys) {
+        common &= key;
+        seen |= key;
+    }
+    const uint64_t differing = common ^ seen;
+    space.resize(keys.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        if (((differing >> shift) & 0xFF) == 0)
+            continue;
+        size_t start[257] = {};
+        for (uint64_t key : keys)
+            ++start[((key >> shift) & 0xFF) + 1];
+        for (int digit = 1; digit <= 256; ++digit)
+            start[digit] += start[digit - 1];
+        for (uint64_t key : keys)
+            space[start[(key >> shift) & 0xFF]++] = key;
+        keys.swap(space);
+    }
+}
+
+// The handle breaks ties between entities that share an id.
 bool IdOrder(const NbEntity* a, const NbEntity* b)
 {
     if (a->Id != b->Id)
@@ -103,10 +139,18 @@ bool NbSpatialIndex::Gather(int32_t group, const NbArea* area, std::vector<NbEnt
         row0 = GridIndex(area->Top);
         row1 = GridIndex(area->Bottom);
     }
-    const size_t first = out.size();
-    for (int32_t column = column0; column <= column1; ++column)
+    Gathered.clear();
+    GatheredOrder.clear();
+    for (int32_t column = column0; column <= column1; ++column) {
+        if (ColumnEntries[group * GridSize + column] == 0)
+            continue;
         for (int32_t row = row0; row <= row1; ++row)
-            for (NbEntity* entity : CellAt(group, column, row)) {
+            for (const Entry& entry : CellAt(group, column, row)) {
+                // An entity spans a block of cells: take it in the first one visited.
+                if (std::max<int32_t>(entry.Column0, column0) != column
+                    || std::max<int32_t>(entry.Row0, row0) != row)
+                    continue;
+                NbEntity* entity = entry.Entity;
                 if (entity->Active == 0)
                     continue;
                 // Screen-positioned objects are not in world coordinates: every rectangle
@@ -114,13 +158,17 @@ bool NbSpatialIndex::Gather(int32_t group, const NbArea* area, std::vector<NbEnt
                 if (area != nullptr && entity->PosType != 1
                     && !BoundsOf(*entity, 3).Overlaps(*area))
                     continue;
-                out.push_back(entity);
+                GatheredOrder.push_back(IdKey(*entity) | Gathered.size());
+                Gathered.push_back(entity);
             }
-    // An entity that spans several cells was met once in each. Id order keeps results
-    // independent of how the cells store their entries.
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), IdOrder);
-    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
-    return out.size() > first;
+    }
+    // Id order keeps results independent of how the cells store their entries; entities
+    // that share an id (none should) stay in the order they were met. Sorting plain keys
+    // that carry the gathering position is much quicker than sorting entity pointers.
+    SortKeys(GatheredOrder, SortSpace);
+    for (uint64_t key : GatheredOrder)
+        out.push_back(Gathered[key & 0xFFFFFFFFu]);
+    return !Gathered.empty();
 }
 
 bool NbSpatialIndex::CollectInRect(
@@ -232,7 +280,9 @@ NbEntity* NbSpatialIndex::FindSelectableAt(int32_t group, int32_t x, int32_t y) 
 {
     if (!ValidGroup(group))
         return nullptr;
-    std::vector<NbEntity*> cell = CellAt(group, GridIndex(x), GridIndex(y));
+    std::vector<NbEntity*> cell;
+    for (const Entry& entry : CellAt(group, GridIndex(x), GridIndex(y)))
+        cell.push_back(entry.Entity);
     std::sort(cell.begin(), cell.end(), IdOrder);
     NbEntity* best = nullptr;
     for (NbEntity* entity : cell) {
@@ -253,8 +303,8 @@ bool NbSpatialIndex::AnyOverlapInExtent(const NbEntity& entity, const NbRect& re
     const int64_t height = entity.Image ? std::max(entity.Image->Height, 0) : 0;
     for (int32_t column = GridIndex(x); column <= GridIndex(x + width); ++column)
         for (int32_t row = GridIndex(y); row <= GridIndex(y + height); ++row)
-            for (const NbEntity* other : CellAt(NbSpatialGroupWorld, column, row))
-                if (other->Active != 0 && BoundsOf(*other, 3).Overlaps(query))
+            for (const Entry& entry : CellAt(NbSpatialGroupWorld, column, row))
+                if (entry.Entity->Active != 0 && BoundsOf(*entry.Entity, 3).Overlaps(query))
                     return true;
     return false;
 }

@@ -178,8 +178,16 @@ TEST_F(SpatialIndexGroups, RebuildFilesTilesAndEntitiesByTheirListNotTheirFlags)
 
     Index.Rebuild(true, tiles, entities);
     EXPECT_EQ(Index.FiledCount(), 0u);
+    std::vector<NbEntity*> found;
     for (NbEntity* object : { &tile, &screenTile, &entity, &flaggedAsTile })
         EXPECT_EQ(Index.CountCellsHolding(object), 0);
+    for (int32_t group = 0; group < NbSpatialIndex::GroupCount; ++group)
+        EXPECT_FALSE(Index.CollectGroup(group, found)) << group;
+
+    Index.Insert(entity);
+    EXPECT_TRUE(Index.CollectGroup(NbSpatialGroupSelectable, found));
+    EXPECT_EQ(found, std::vector<NbEntity*> { &entity });
+    Index.Remove(entity);
 }
 
 using SpatialIndexRefiling = SpatialIndexFixture;
@@ -251,6 +259,9 @@ TEST_F(SpatialIndexRefiling, InsertingAfterAMoveRefilesAtTheNewPlaceOnly)
         EXPECT_TRUE(Index.Holds(group, 7, 15, &entity));
     }
     EXPECT_EQ(Index.CountCellsHolding(&entity), 2);
+    std::vector<NbEntity*> found;
+    EXPECT_TRUE(Index.CollectGroup(NbSpatialGroupEntities, found));
+    EXPECT_EQ(found, std::vector<NbEntity*> { &entity });
 }
 
 // The entity's destructor takes it out of the process's index through the world context,

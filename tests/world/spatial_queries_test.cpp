@@ -1,4 +1,5 @@
 // The spatial queries on small synthetic images and masks.
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -116,6 +117,28 @@ TEST_F(SpatialCollect, ResultsComeOnceEachInIdOrderAndOnlyActive)
     EXPECT_FALSE(Index.CollectInRect(NbSpatialGroupWorld, NbRect { 0, 0, 1000, 1000 }, found));
     EXPECT_FALSE(Index.CollectGroup(NbSpatialGroupWorld, found));
     EXPECT_TRUE(found.empty());
+}
+
+TEST_F(SpatialCollect, ManyResultsComeInIdOrderWhateverTheIds)
+{
+    // Ids that differ in every byte, negative ones included, spread over many cells.
+    std::vector<int32_t> ids;
+    uint32_t state = 2463534242u;
+    for (int32_t i = 0; i < 300; ++i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        const int32_t id = i < 3 ? (i == 0  ? INT32_MIN
+                                   : i == 1 ? INT32_MAX
+                                            : 0)
+                                 : static_cast<int32_t>(state) >> (i % 24);
+        ids.push_back(id);
+        Add(id, (i * 37) % 2000, (i * 91) % 1500);
+    }
+    std::vector<NbEntity*> found;
+    EXPECT_TRUE(Index.CollectInRect(NbSpatialGroupWorld, NbRect { 0, 0, 2000, 1500 }, found));
+    ASSERT_EQ(found.size(), ids.size());
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(found[i]->Id, ids[i]) << i;
 }
 
 TEST_F(SpatialCollect, GroupCollectionTakesTheWholeGroupOnly)

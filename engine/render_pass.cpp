@@ -1,0 +1,354 @@
+// The render pass: one frame of the level's visible entities in drawing order, with the
+// frame events around it, objects in front of the followed entity made see-through, and
+// the fade overlay.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <wx/colour.h>
+#include <wx/window.h>
+
+#include "app/app_core.h"
+#include "app/renderer.h"
+#include "engine/game.h"
+#include "script/script_event.h"
+#include "world/animate_entity.h"
+#include "world/camera.h"
+#include "world/entity.h"
+#include "world/entity_registry.h"
+#include "world/interface_entity.h"
+#include "world/mask_geometry.h"
+#include "world/spatial_index.h"
+#include "world/texture.h"
+
+namespace {
+
+// The texture areas the ordering tests read.
+constexpr int CoverArea = 0; // the followed entity's or a later object's footprint
+constexpr int BoxArea = 1;
+constexpr int CoveringArea = 3;
+
+constexpr int32_t Blue = 2;
+constexpr int32_t Alpha = 3;
+
+// Objects pull what they cover at most this many calls deep.
+constexpr int PullDepthLimit = 4;
+
+// The margin around the view outside play, so that the editor shows what lies at its edge.
+constexpr int32_t EditorMargin = 50;
+
+bool HasMaskPixels(const NbEntity* entity)
+{
+    return entity != nullptr && HasPixels(entity->MaskImage);
+}
+
+NbArea MaskArea(const NbEntity& entity, int area)
+{
+    const NbTexture::Rect& rect = entity.MaskImage->Rects[area];
+    return NbArea::Sized(static_cast<int64_t>(entity.GetPosX()) + rect.X,
+        static_cast<int64_t>(entity.GetPosY()) + rect.Y, rect.Width, rect.Height);
+}
+
+int64_t FootY(const NbEntity& entity)
+{
+    return static_cast<int64_t>(entity.GetPosY()) + entity.HotSpotY;
+}
+
+// The sort keys, in increasing order. The sorts are stable: entities equal in every key
+// keep the order the index gave them (world objects by id, then screen objects by id).
+bool ByLayerZDrawOrder(const NbEntity* a, const NbEntity* b)
+{
+    if (a->Layer != b->Layer)
+        return a->Layer < b->Layer;
+    if (a->Z != b->Z)
+        return a->Z < b->Z;
+    return a->DrawOrder < b->DrawOrder;
+}
+
+bool ByLayerFoot(const NbEntity* a, const NbEntity* b)
+{
+    if (a->Layer != b->Layer)
+        return a->Layer < b->Layer;
+    return FootY(*a) < FootY(*b);
+}
+
+bool ByLayerZ(const NbEntity* a, const NbEntity* b)
+{
+    if (a->Layer != b->Layer)
+        return a->Layer < b->Layer;
+    return a->Z < b->Z;
+}
+
+// Whether `b` may be pulled in front of by another object: a visible layer-1 object with
+// mask pixels.
+bool Pullable(const NbEntity& entity)
+{
+    return entity.Layer == 1 && entity.Hidden == 0 && HasMaskPixels(&entity);
+}
+
+int32_t ClampToInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void FireEntityEvent(int32_t kind, const NbEntity& entity)
+{
+    const uint32_t handle = entity.GetHandle();
+    FireEvent(kind, handle, static_cast<int32_t>(handle), handle, 0, 0, 0, -1, -1);
+}
+
+void FireFrameEvent(int32_t kind)
+{
+    FireEvent(kind, 0, 0, 0, 0, 0, 0, -1, -1);
+}
+
+// Event handlers run inside the pass and could make an entity go; every entity is checked
+// against the registry before it is used again.
+bool StillLive(const NbEntity* entity, uint32_t handle)
+{
+    return GetEntityRegistry().Resolve(handle) == entity;
+}
+
+} // namespace
+
+int NbGame::BoxOverlap(const NbEntity* a, const NbEntity* b)
+{
+    if (a == nullptr || b == nullptr || a->MaskImage == nullptr || b->MaskImage == nullptr)
+        return 0;
+    return MaskArea(*a, BoxArea).Overlaps(MaskArea(*b, BoxArea)) ? 1 : 0;
+}
+
+int NbGame::PixelCollide(const NbEntity* a, const NbEntity* b)
+{
+    const int overlap = BoxOverlap(a, b);
+    if (overlap == 0 || !HasMaskPixels(a) || !HasMaskPixels(b))
+        return overlap;
+    const NbImage& aMask = *a->MaskImage;
+    const NbImage& bMask = *b->MaskImage;
+    const int64_t ax = a->GetPosX(), ay = a->GetPosY();
+    const int64_t bx = b->GetPosX(), by = b->GetPosY();
+    // Both masks are read relative to their entity's position, and only where they have
+    // pixels.
+    const NbArea scan = MaskArea(*b, CoverArea)
+                            .Intersect(MaskArea(*a, CoveringArea))
+                            .Intersect(PixelArea(aMask, ax, ay))
+                            .Intersect(PixelArea(bMask, bx, by));
+    for (int64_t y = scan.Top; y < scan.Bottom; ++y) {
+        const uint8_t* covering
+            = aMask.Pixels.get() + 4 * ((y - ay) * aMask.TextureWidth + (scan.Left - ax));
+        const uint8_t* footprint
+            = bMask.Pixels.get() + 4 * ((y - by) * bMask.TextureWidth + (scan.Left - bx));
+        for (int64_t i = 0; i < scan.Right - scan.Left; ++i)
+            if (covering[4 * i + Blue] != 0 && footprint[4 * i + Alpha] == 255)
+                return -1;
+    }
+    return overlap;
+}
+
+void NbGame::PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity)
+{
+    PullOverlapping(list, entity, 1);
+}
+
+void NbGame::PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth)
+{
+    // What `entity` covers is drawn before it: each such object is taken out of the list
+    // and appended to the frame, after what it covers in turn (up to the depth limit).
+    size_t i = 0;
+    while (i < list.size()) {
+        NbEntity* other = list[i];
+        if (!Pullable(*other) || PixelCollide(entity, other) != -1) {
+            ++i;
+            continue;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        if (depth < PullDepthLimit) {
+            const size_t before = list.size();
+            PullOverlapping(list, other, depth + 1);
+            if (list.size() < before)
+                i = 0;
+        }
+        VisibleEntities.push_back(other);
+    }
+}
+
+void NbGame::SortForDrawing()
+{
+    std::vector<NbEntity*>& visible = VisibleEntities;
+    std::erase(visible, nullptr);
+    std::stable_sort(visible.begin(), visible.end(), ByLayerZDrawOrder);
+
+    std::vector<NbEntity*> floor, raisedTiles, objects;
+    for (NbEntity* entity : visible) {
+        if (entity->IsTile != 0)
+            (entity->Layer == 0 ? floor : raisedTiles).push_back(entity);
+        else if (entity->Layer != 0)
+            objects.push_back(entity);
+    }
+    for (NbEntity* entity : visible)
+        if (entity->IsTile == 0 && entity->Layer == 0)
+            floor.push_back(entity);
+    std::stable_sort(objects.begin(), objects.end(), ByLayerFoot);
+
+    visible = floor;
+    // Layer 1, the play layer: tiles by z, each after the objects it covers, then the
+    // objects by the y of their feet, each after what it covers.
+    for (NbEntity*& tile : raisedTiles) {
+        if (tile->Layer != 1)
+            continue;
+        if (tile->Hidden == 0 && HasMaskPixels(tile))
+            PullOverlapping(objects, tile);
+        visible.push_back(tile);
+        tile = nullptr;
+    }
+    for (size_t i = 0; i < objects.size();) {
+        NbEntity* object = objects[i];
+        if (object->Layer != 1) {
+            ++i;
+            continue;
+        }
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+        if (object->Hidden == 0 && HasMaskPixels(object))
+            PullOverlapping(objects, object);
+        visible.push_back(object);
+    }
+    // Layer 2: tiles, then objects by their feet. Layer 3: tiles, then objects by z.
+    for (NbEntity* tile : raisedTiles)
+        if (tile != nullptr && tile->Layer == 2)
+            visible.push_back(tile);
+    for (NbEntity* object : objects)
+        if (object->Layer == 2)
+            visible.push_back(object);
+    for (NbEntity* tile : raisedTiles)
+        if (tile != nullptr && tile->Layer == 3)
+            visible.push_back(tile);
+    std::stable_sort(objects.begin(), objects.end(), ByLayerZ);
+    for (NbEntity* object : objects)
+        if (object->Layer == 3)
+            visible.push_back(object);
+    // Entities on any other layer are not drawn.
+}
+
+void NbGame::RenderFrame()
+{
+    wxWindow* canvas = HasAppCore() ? GetAppCore().CanvasWindow() : nullptr;
+    NbRenderer* renderer = Engine.LevelRenderer();
+    if (canvas == nullptr || !canvas->IsShown() || renderer == nullptr)
+        return;
+    Redraw = 0;
+    const wxSize size = canvas->GetClientSize();
+    const int32_t width = size.GetWidth();
+    const int32_t height = size.GetHeight();
+
+    FireFrameEvent(NBEVENT_ONBEGINFRAME);
+
+    // The camera's position is the centre of the view.
+    int64_t originX = 0, originY = 0;
+    if (ActiveCamera != nullptr) {
+        originX = static_cast<int64_t>(ActiveCamera->GetPosX()) - width / 2;
+        originY = static_cast<int64_t>(ActiveCamera->GetPosY()) - height / 2;
+    }
+    const bool running = Engine.Running != 0;
+    const int32_t margin = running ? 0 : EditorMargin;
+    const NbRect view { ClampToInt32(originX - margin), ClampToInt32(originY - margin),
+        width + 2 * margin, height + 2 * margin };
+
+    VisibleEntities.clear();
+    NbSpatialIndex& index = GetSpatialIndex();
+    const bool worldFound = index.CollectInRect(NbSpatialGroupWorld, view, VisibleEntities);
+    const bool screenFound = index.CollectGroup(NbSpatialGroupScreen, VisibleEntities);
+    if (!worldFound && !screenFound)
+        return;
+    SortForDrawing();
+
+    // Handles taken before any handler runs: an entity that goes meanwhile is skipped.
+    std::vector<uint32_t> handles;
+    handles.reserve(VisibleEntities.size());
+    for (const NbEntity* entity : VisibleEntities)
+        handles.push_back(entity->GetHandle());
+
+    const bool showHidden = !running && HasAppCore() && GetAppCore().EditorMode != 0;
+    bool followedDrawn = false;
+    for (size_t i = 0; i < VisibleEntities.size() && i < handles.size(); ++i) {
+        NbEntity* entity = VisibleEntities[i];
+        if (!StillLive(entity, handles[i]))
+            continue;
+        bool fired = false;
+        const bool visible = entity->Hidden == 0 || showHidden;
+
+        // Where it goes on the screen. Screen positions count from the right or bottom
+        // edge when negative; anything else is a world position.
+        int64_t x, y;
+        if (entity->PosType == 1) {
+            x = entity->X < 0 ? static_cast<int64_t>(entity->X) + width : entity->X;
+            y = entity->Y < 0 ? static_cast<int64_t>(entity->Y) + height : entity->Y;
+            if (entity->Kind == NbEntityKindInterface) {
+                if (const auto* animated = dynamic_cast<const NbAnimateEntity*>(entity)) {
+                    x += static_cast<int64_t>(animated->GetShiftX());
+                    y += static_cast<int64_t>(animated->GetShiftY());
+                }
+            }
+        } else {
+            x = entity->GetPosX() - originX;
+            y = entity->GetPosY() - originY;
+        }
+        const int32_t screenX = ClampToInt32(x);
+        const int32_t screenY = ClampToInt32(y);
+        const int32_t z = entity->Layer;
+
+        if (entity->Image != nullptr && visible) {
+            if (entity->EventOnRender != 0) {
+                fired = true;
+                FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
+                if (!StillLive(entity, handles[i]))
+                    continue;
+            }
+            float opacity = entity->GetTransparency();
+            bool seeThrough = false;
+            NbEntity* followed
+                = ActiveCamera != nullptr ? ActiveCamera->GetFollowedEntity() : nullptr;
+            // Only what is drawn after the followed entity stands in front of it.
+            if (followedDrawn && entity->TransparentForCamera != 0 && followed != nullptr
+                && PixelCollide(entity, followed) == -1) {
+                opacity = GameTransparency;
+                renderer->ForcedBlendMode = NbBlendAlpha;
+                entity->Changed = 1;
+                seeThrough = true;
+            }
+            const NbColour colour = entity->GetColour();
+            entity->RenderList = renderer->DrawSprite(entity->GetTextureHandle(), screenX, screenY,
+                z, entity->GetRotate(), wxColour(colour.Red, colour.Green, colour.Blue), opacity,
+                entity->GetScaleX(), entity->GetScaleY(), entity->GetFlipX(), entity->GetFlipY(),
+                entity->Changed != 0, entity->RenderList);
+            entity->Changed = seeThrough ? 1 : 0;
+            // A mode a script forces holds for the next sprite only.
+            renderer->ForcedBlendMode = NbBlendPerTexture;
+            if (ActiveCamera != nullptr && ActiveCamera->GetFollowedEntity() == entity)
+                followedDrawn = true;
+        }
+
+        auto* text = entity->Kind == NbEntityKindInterface
+            ? dynamic_cast<NbInterfaceEntity*>(entity)
+            : nullptr;
+        if (text != nullptr && visible && !text->Text.empty()) {
+            if (entity->EventOnRender != 0 && !fired) {
+                fired = true;
+                FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
+                if (!StillLive(entity, handles[i]))
+                    continue;
+            }
+            const NbColour colour = entity->GetColour();
+            renderer->DrawText(entity->GetFontTexture(), screenX, screenY, z,
+                Localisation.TranslateMarkers(text->Text), text->LetterSpacing,
+                wxColour(colour.Red, colour.Green, colour.Blue), entity->GetTransparency(),
+                text->Alignment);
+        }
+        if (fired)
+            FireEntityEvent(NBEVENT_ONAFTERRENDER, *entity);
+    }
+
+    if (FadeOn != 0)
+        renderer->FillScreen(*wxBLACK, FadeLevel);
+    FireFrameEvent(NBEVENT_ONENDFRAME);
+}

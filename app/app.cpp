@@ -4,9 +4,9 @@
 #include <clocale>
 
 #include <wx/fileconf.h>
-#include <wx/utils.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
+#include <wx/utils.h>
 
 #include "app/engine_settings.h"
 #include "app/gl_canvas.h"

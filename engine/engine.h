@@ -17,9 +17,9 @@
 #include <wx/timer.h>
 
 #include "app/canvas_input.h"
+#include "engine/game_loop.h"
 #include "script/script_environment.h"
 #include "script/script_owner.h"
-#include "engine/game_loop.h"
 #include "world/world_context.h"
 
 class NbEntity;

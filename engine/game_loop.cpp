@@ -222,8 +222,8 @@ void NbEngine::RunPass()
     NbDirectionFlags joystick;
     int32_t direction = -1;
 
-    PassElapsedMs
-        = LongPass ? LongPassCountMs : static_cast<int32_t>(static_cast<uint32_t>(passStart - TimeBase));
+    PassElapsedMs = LongPass ? LongPassCountMs
+                             : static_cast<int32_t>(static_cast<uint32_t>(passStart - TimeBase));
     TimeBase = passStart;
     LongPass = false;
     PassElapsedSeconds = static_cast<float>(PassElapsedMs / 1000.0);
@@ -236,7 +236,8 @@ void NbEngine::RunPass()
 
     PollJoystick(joystick, direction);
     // A key combination that means a direction wins over the joystick.
-    if (const auto keys = NbCombineDirection({ KeyLeft != 0, KeyRight != 0, KeyUp != 0, KeyDown != 0 }))
+    if (const auto keys
+        = NbCombineDirection({ KeyLeft != 0, KeyRight != 0, KeyUp != 0, KeyDown != 0 }))
         direction = *keys;
     if (direction != CurrentDirection)
         ChangeDirection(direction);
@@ -250,7 +251,8 @@ void NbEngine::RunPass()
     const int64_t tickMs = int64_t(CarriedMs) + PassElapsedMs;
     if (tickMs >= MinTickMs) {
         CarriedMs = 0;
-        TickPass(static_cast<int32_t>(std::min<int64_t>(tickMs, std::numeric_limits<int32_t>::max())));
+        TickPass(
+            static_cast<int32_t>(std::min<int64_t>(tickMs, std::numeric_limits<int32_t>::max())));
     } else {
         CarriedMs = static_cast<int32_t>(std::max<int64_t>(tickMs, 0));
     }
@@ -431,7 +433,8 @@ void NbEngine::RunCountdowns()
     };
     if (FadeInLeft > 0) {
         FadeInLeft -= PassElapsedMs;
-        fadeLevel = FadeIn != 0 ? low32(FadeInLeft) / static_cast<float>(int32_t(FadeIn) * 1000) : 0.0f;
+        fadeLevel
+            = FadeIn != 0 ? low32(FadeInLeft) / static_cast<float>(int32_t(FadeIn) * 1000) : 0.0f;
         fadeOn = 1;
         redraw = true;
     } else if (TimeOutLeft > 0) {

@@ -42,8 +42,8 @@ uint8_t* ArrowFlag(NbEngine& engine, int keyCode)
 
 void FireKeyEvent(int32_t kind, const NbKeyPress& key)
 {
-    FireEvent(kind, 0, key.KeyCode, 0, key.Shift ? 1 : 0, key.Control ? 1 : 0, key.Alt ? 1 : 0,
-        -1, -1);
+    FireEvent(
+        kind, 0, key.KeyCode, 0, key.Shift ? 1 : 0, key.Control ? 1 : 0, key.Alt ? 1 : 0, -1, -1);
 }
 
 int32_t WrappingAdd(int32_t a, int32_t b)

@@ -25,10 +25,7 @@ public:
         return IsOk() ? static_cast<uint32_t>(Device->GetButtonState()) : 0;
     }
     bool HasPOV() const override { return IsOk() && Device->HasPOV(); }
-    int32_t GetPOVCTSPosition() const override
-    {
-        return IsOk() ? Device->GetPOVCTSPosition() : -1;
-    }
+    int32_t GetPOVCTSPosition() const override { return IsOk() ? Device->GetPOVCTSPosition() : -1; }
     int32_t GetXMin() const override { return IsOk() ? Device->GetXMin() : 0; }
     int32_t GetXMax() const override { return IsOk() ? Device->GetXMax() : 0; }
     int32_t GetYMin() const override { return IsOk() ? Device->GetYMin() : 0; }

@@ -67,18 +67,16 @@ TEST_F(GameLoop, APassThatRanLongCountsAHundredMillisecondsNext)
         std::function<void(ScriptedHost&, ProbeEntity&)> Stall;
         int64_t NextTick;
     } cases[] = {
-        { "a stall while drawing", [](ScriptedHost& host, ProbeEntity&) {
-             host.OnRender = [&host] { host.Time += 400; };
-         },
+        { "a stall while drawing",
+            [](ScriptedHost& host, ProbeEntity&) { host.OnRender = [&host] { host.Time += 400; }; },
             100 },
         { "a stall in a tick (a message box shown by a handler)",
             [](ScriptedHost& host, ProbeEntity& probe) {
                 probe.OnTick = [&host](ProbeEntity&) { host.Time += 400; };
             },
             100 },
-        { "a stall in the window events counts in full", [](ScriptedHost& host, ProbeEntity&) {
-             host.OnPump = [&host] { host.Time += 400; };
-         },
+        { "a stall in the window events counts in full",
+            [](ScriptedHost& host, ProbeEntity&) { host.OnPump = [&host] { host.Time += 400; }; },
             420 },
     };
     for (const auto& c : cases) {
@@ -127,9 +125,8 @@ TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
         const int64_t start = Host.Time;
         Host.PassMs = 100;
         std::vector<std::pair<int64_t, float>> fades; // (time, level) of drawn frames
-        Host.OnRender = [&] {
-            fades.emplace_back(Host.Time - start, Game.FadeOn ? Game.FadeLevel : -1.0f);
-        };
+        Host.OnRender
+            = [&] { fades.emplace_back(Host.Time - start, Game.FadeOn ? Game.FadeLevel : -1.0f); };
         Engine.RunValue = 20;
 
         Engine.RunGameLoop();

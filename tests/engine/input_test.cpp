@@ -212,9 +212,8 @@ TEST_F(Input, ReleasingFiresZeroOnceWhileTheOldDirectionStillShows)
     StartRecordingLevel();
     hero.SequenceName.clear();
     std::vector<int32_t> directionsSeen;
-    Recorder().OnRecord = [&](const LoopRecord&) {
-        directionsSeen.push_back(Engine.CurrentDirection);
-    };
+    Recorder().OnRecord
+        = [&](const LoopRecord&) { directionsSeen.push_back(Engine.CurrentDirection); };
 
     KeyDown(Up);
     Passes(2);

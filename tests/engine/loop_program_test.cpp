@@ -77,7 +77,7 @@ private:
 
 ino_t InodeOf(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -88,8 +88,8 @@ protected:
         ASSERT_TRUE(X.Ok()) << "Xvfb did not start";
         Data.Write("GameEngine.cnf", "AppTitle=" + Title + "\nSizeX=320\nSizeY=240\n");
         for (const char* script : { "keys.amx", "pressed.amx" })
-            std::filesystem::copy_file(std::filesystem::path(NB_PROGRAM_SCRIPT_DIR) / script,
-                Data / script);
+            std::filesystem::copy_file(
+                std::filesystem::path(NB_PROGRAM_SCRIPT_DIR) / script, Data / script);
 
         // The level and the settings that name it, written by the engine's own writers.
         NbScopedWorkingDirectory inData(Data.Path());
@@ -120,8 +120,7 @@ protected:
     {
         std::vector<unsigned long> found;
         NbWaitUntil(
-            [&] { return !(found = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); },
-            20s);
+            [&] { return !(found = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); }, 20s);
         return found.empty() ? 0 : found.front();
     }
 

@@ -25,7 +25,6 @@
 class NbEntity;
 class NbGame;
 class NbJoystick;
-class NbLoopHost;
 class NbRenderer;
 class NbScript;
 class NbStreamReader;

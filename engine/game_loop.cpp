@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/evtloop.h>
+
 #include "app/app_core.h"
 #include "app/fault.h"
 #include "engine/engine.h"
@@ -33,6 +35,8 @@ constexpr int32_t MinTickMs = 10;
 constexpr int64_t LongPassMs = 150;
 constexpr int32_t LongPassCountMs = 100;
 constexpr int32_t PadButtons = 10;
+// How soon the loop tries again to start when a modal dialog is open.
+constexpr int RetryMs = 20;
 // An entity without an image covers this many pixels each way.
 constexpr int32_t NoImageSize = 3;
 
@@ -158,6 +162,15 @@ void NbEngine::StartGameLoopTimer()
 void NbEngine::Notify()
 {
     wxTimer::Stop();
+    // The loop does not return while the level plays. Entered from the event loop of a
+    // modal dialog opened before the first notification (Alt+F9 right at start-up), it
+    // would keep that dialog from ever returning, and windows deleted in its event
+    // dispatch could take the dialog with them: it waits until the dialog has closed.
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active != nullptr && !active->IsMain()) {
+        wxTimer::Start(RetryMs, wxTIMER_ONE_SHOT);
+        return;
+    }
     RunGameLoop();
 }
 

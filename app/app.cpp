@@ -6,6 +6,7 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
+#include <wx/utils.h>
 
 #include "app/engine_settings.h"
 #include "app/gl_canvas.h"
@@ -15,6 +16,7 @@
 #include "app/signal_policy.h"
 #include "app/single_instance.h"
 #include "platform/display/display_mode.h"
+#include "script/natives/native_table.h"
 
 NbApp::NbApp()
 {
@@ -93,8 +95,15 @@ bool NbApp::OnInit()
     // GL set-up needs the frame shown and realised, which CreateMainWindow has done.
     if (Canvas)
         GetRenderer().InitGL(Canvas, SizeX, SizeY);
-    // The joystick, when usable, is captured to the canvas here.
+    // No joystick is normal; a usable one sends its button events to the canvas.
+    Joystick = NbOpenFirstJoystick();
+    if (Joystick->IsOk() && Canvas)
+        Joystick->SetCapture(Canvas, 0);
 
+    // Scripts bind the engine's natives from the first one loaded on.
+    InstallScriptNatives();
+    // The game's reset calibrates the joystick through the loop's host.
+    Game.Engine.Host = &LoopHost;
     // Without a game the window stays open, empty, until the user closes it.
     if (!InitGameEngine()) {
         ShowMessage("InitGameEngine Error!", "Message", wxOK | wxCENTRE);
@@ -103,12 +112,18 @@ bool NbApp::OnInit()
     Input = &Game;
     if (!InitSoundEngine())
         ShowMessage("Sound Engine Error!", "Message", wxOK | wxCENTRE);
-    // The start level is loaded here under the busy cursor.
+
+    wxBeginBusyCursor();
+    Game.LoadStartLevel();
+    wxEndBusyCursor();
 
     if (Frame)
         Frame->SetCursor(wxCursor(wxCURSOR_BLANK));
 
-    // The level starts here, and the engine's one-shot 20 ms timer that enters the game loop.
+    Game.Engine.NbEngine::StartLevel();
+    // Its one notification, inside the event loop, is the game loop, which runs for as long
+    // as the level plays.
+    Game.Engine.StartGameLoopTimer();
     return true;
 }
 
@@ -159,7 +174,36 @@ void NbApp::ShutdownGame()
     SoundEngine.Shutdown();
     Input = nullptr;
     Game.Engine.EventPump = nullptr;
+    Game.Engine.Stop();
+    Game.Engine.Host = nullptr;
     Game.Shutdown();
+}
+
+NbViewSize NbApp::LoopSide::ViewSize()
+{
+    if (!App.Canvas)
+        return {};
+    const wxSize size = App.Canvas->GetClientSize();
+    return { size.GetWidth(), size.GetHeight() };
+}
+
+void NbApp::LoopSide::RenderTick()
+{
+    if (App.Canvas)
+        App.RenderTick();
+}
+
+void NbApp::LoopSide::PumpEvents()
+{
+    // Dispatching also runs idle handlers and deletes windows whose destruction is pending.
+    if (App.Pending())
+        App.Yield(true);
+}
+
+void NbApp::LoopSide::DestroyMainWindow()
+{
+    if (App.Frame)
+        App.Frame->Destroy();
 }
 
 bool NbApp::LoadEngineSettings()

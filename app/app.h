@@ -10,6 +10,8 @@
 #include "app/app_core.h"
 #include "app/app_shell.h"
 #include "engine/game.h"
+#include "engine/game_loop.h"
+#include "platform/joystick/joystick.h"
 
 class NbSignalPolicy;
 class wxFileConfig;
@@ -42,9 +44,31 @@ public:
 
     // The game, which holds the engine and the level.
     NbGame Game;
+    // The first joystick; not usable when there is none.
+    std::unique_ptr<NbJoystick> Joystick;
 
 private:
+    // What the game loop takes from the program: its clock, the joystick, the canvas, the
+    // window events and the end of the program. Windows can go while events are
+    // dispatched, so every use asks for them afresh.
+    class LoopSide : public NbLoopHost {
+    public:
+        explicit LoopSide(NbApp& app)
+            : App(app)
+        {
+        }
+        NbJoystick* Joystick() override { return App.Joystick.get(); }
+        NbViewSize ViewSize() override;
+        void RenderTick() override;
+        void PumpEvents() override;
+        void DestroyMainWindow() override;
+
+    private:
+        NbApp& App;
+    };
+
     void SetStartupDefaults();
+    LoopSide LoopHost { *this };
 
     std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
     std::unique_ptr<NbSignalPolicy> Signals;

@@ -16,12 +16,15 @@
 
 #include <wx/timer.h>
 
+#include "app/canvas_input.h"
+#include "engine/game_loop.h"
 #include "script/script_environment.h"
 #include "script/script_owner.h"
 #include "world/world_context.h"
 
 class NbEntity;
 class NbGame;
+class NbJoystick;
 class NbRenderer;
 class NbScript;
 class NbStreamReader;
@@ -62,6 +65,62 @@ public:
     virtual bool ResetLevel() { return ClearLevel(); }
     // Deletes every tile and the textures they use.
     void ClearTiles();
+
+    // ---- level life cycle
+    // Loads "levels/<file name>" (any folder in `name` is dropped) after emptying the data
+    // file cache, and keeps that path as LevelFileName. A missing file loads nothing.
+    // Always true.
+    virtual bool LoadLevelByName(const std::string& name);
+    // Starts the loaded level. The first start runs the level script's and then every entity
+    // script's "main" and fires the start-level event once the level runs; a later start only
+    // restarts the scripts' timers and the animation.
+    virtual void StartLevel();
+    // Fires the stop-level event while handlers still run, then stops the loop, the camera's
+    // following, the input, the animation and every script timer, and frees the level's
+    // sounds. The level stays loaded.
+    virtual void StopLevel();
+    // Only the pause script's handlers and timers run, and nothing animates, until resumed.
+    virtual void PauseLevel();
+    // Unpauses; the loop measures its time afresh from here. Nothing when not paused.
+    virtual void ResumeLevel();
+    // Stops the level, writes "Game.cnf" and loads and starts NextLevelName (a bare name
+    // from "levels/"). When that file cannot be read the old level stays, stopped.
+    virtual void StartNextLevel();
+    void SetNextLevel(const std::string& name) { NextLevelName = name; }
+
+    // ---- the game loop
+    // The engine timer's notification: runs the loop until the level stops, the time-out
+    // ends it or the window closes.
+    void Notify() override;
+    // Start-up's one-shot 20 ms timer, whose notification enters the loop.
+    void StartGameLoopTimer();
+    // The loop: passes while the run value is not 0 and the window is not closing, then the
+    // end (the program ends when no next level is named, outside the editing mode).
+    void RunGameLoop();
+    // One pass: time, input, ticks, deletions, countdowns, one frame, window events and the
+    // level switch.
+    void RunPass();
+    // Now on the loop's clock (the host's, else a monotonic clock of our own).
+    int64_t NowMs() const;
+    // The host's joystick when it has a usable one.
+    NbJoystick* UsableJoystick() const;
+
+    // ---- input: keys as game-pad buttons and direction keys, the editing mode's picking
+    // and dragging (only while no level runs)
+    virtual NbKeyResult OnGamePadDown(const NbKeyPress& key);
+    virtual NbKeyResult OnGamePadUp(const NbKeyPress& key);
+    // Some joystick button went down; the loop polls the buttons themselves.
+    void OnJoyButtonDown();
+    // A left click at canvas pixel (x, y) of a canvas of width x height: the topmost entity
+    // under it becomes the selection, followed by the camera.
+    void OnLeftDown(int x, int y, int width, int height);
+    // As OnLeftDown, leaving the camera's previous entity alone.
+    void PickAndFollow(int x, int y, int width, int height);
+    void DragSelection(int dx, int dy);
+    // The topmost entity (greatest z, then greatest id) with an image whose rectangle holds
+    // the world point, among all entities, or among the index's world group (tiles too).
+    NbEntity* FindTopmostAt(int32_t x, int32_t y) const;
+    NbEntity* FindTopmostInIndex(int32_t x, int32_t y) const;
 
     // ---- level files
     // Replaces the level by the one in the inflated stream. A version other than the
@@ -128,6 +187,18 @@ public:
     std::function<void()> EventPump;
     // A renderer chosen in place of the program's (tests with a GL context of their own).
     NbRenderer* RendererOverride = nullptr;
+    // What the loop takes from outside (clock, joystick, drawing, window events); null: a
+    // monotonic clock and nothing else.
+    NbLoopHost* Host = nullptr;
+
+    // The loop goes on while this is not 0: start-up sets 20, a level switch 10, a stop or
+    // the end of a time-out 0.
+    int32_t RunValue = 0;
+    // The window is closing: the loop ends at its next head whatever else the pass did.
+    uint8_t CloseRequested = 0;
+    // The current pass's length; ResumeLevel measures it afresh.
+    int32_t PassElapsedMs = 0;
+    float PassElapsedSeconds = 0.0f;
 
     std::string NextLevelName;
     std::string LevelFileName;
@@ -241,6 +312,11 @@ private:
         NbWorldContext* Previous;
     };
 
+    // How far a level file was read: not found, not inflated (nothing changed), read whole,
+    // or read in part (the level holds what was whole).
+    enum class LevelRead { Missing, Unreadable, Whole, Damaged };
+    LevelRead ReadLevelFileAs(const std::string& name);
+
     void ForgetEntity(NbEntity& entity);
     bool ReadLevelContent(NbStreamReader& reader);
     bool ReadTextures(NbStreamReader& reader);
@@ -258,10 +334,35 @@ private:
     void RaiseNextIdPast(int32_t id);
     bool LevelImagesHavePixels() const;
     void PumpEvents();
+    // Steps of the loop and the life cycle.
+    NbLoopHost& LoopHost() const;
+    void PollJoystick(NbDirectionFlags& joystick, int32_t& direction);
+    void ChangeDirection(int32_t direction);
+    void TickPass(int32_t elapsedMs);
+    void DeleteInactiveEntities();
+    void RunCountdowns();
+    void EndGameLoop();
+    void ReportLoopFault(int code);
+    void ClearInputFlags();
+    void NudgeFollowedEntity(int keyCode);
+    void Pick(int x, int y, int width, int height, bool leaveFirst);
+    void StartRegistrations(NbScript* script);
+    bool ReadNextLevel(const std::string& name);
     void ShowMessage(const std::string& text, long style) const;
 
     WorldSide World { *this };
     EnvironmentSide Environment { *this };
     NbWorldContext* PreviousContext = nullptr;
     NbScriptEnvironment* PreviousEnvironment = nullptr;
+
+    // The loop's own state for one run: the next pass counts 100 ms after a long one; the
+    // view rectangle stays when there is no camera; short passes carry their time to the
+    // next tick.
+    bool InLoop = false;
+    bool LongPass = false;
+    int32_t ViewX = 0;
+    int32_t ViewY = 0;
+    int32_t CarriedMs = 0;
+    // The joystick's buttons held at the last poll (bit n - 1 for button n).
+    uint32_t JoystickButtons = 0;
 };

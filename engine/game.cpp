@@ -14,6 +14,7 @@
 #include "app/app_core.h"
 #include "app/binary_stream.h"
 #include "engine/safe_file.h"
+#include "platform/joystick/joystick.h"
 #include "world/world_context.h"
 
 namespace {
@@ -98,12 +99,25 @@ bool NbGame::ResetGameSettings()
         PadKeys.push_back(KeyF1 + slot - 1);
     }
 
+    // The dead zones fit the joystick as it rests now; they are not stored.
+    if (NbJoystick* joystick = Engine.UsableJoystick())
+        CalibrateDeadZones(joystick->GetXMin(), joystick->GetXMax(), joystick->GetYMin(),
+            joystick->GetYMax(), [joystick] {
+                const NbStickPosition stick = joystick->GetPosition();
+                return std::pair<int32_t, int32_t>(stick.X, stick.Y);
+            });
+
     // Always the loose file in the working directory, never one of the data pack.
     ReadGameSettingsFile(SettingsFileName);
     if (HasAppCore())
         Localisation.ApplyLanguage(
             std::string_view(Settings.LanguageName, sizeof(Settings.LanguageName)));
     return true;
+}
+
+bool NbGame::LoadStartLevel()
+{
+    return Engine.NbEngine::LoadLevelByName(StartLevelName());
 }
 
 bool NbGame::ReadGameSettingsFile(const std::string& fileName)
@@ -248,27 +262,35 @@ void NbGame::Shutdown()
 
 void NbGame::StopLevel()
 {
-    Engine.Running = 0;
+    // The window is closing: the loop ends at its next head, even after a level switch.
+    Engine.CloseRequested = 1;
+    Engine.NbEngine::StopLevel();
 }
 
 NbKeyResult NbGame::OnGamePadDown(const NbKeyPress& key)
 {
-    return NbKeyResult::Skipped;
+    return Engine.OnGamePadDown(key);
 }
 
 NbKeyResult NbGame::OnGamePadUp(const NbKeyPress& key)
 {
-    return NbKeyResult::Skipped;
+    return Engine.OnGamePadUp(key);
 }
 
 void NbGame::OnJoyButtonDown()
 {
-    Engine.AnyInput = 1;
+    Engine.OnJoyButtonDown();
 }
 
-void NbGame::OnLeftDown(int x, int y, int canvasWidth, int canvasHeight) { }
+void NbGame::OnLeftDown(int x, int y, int canvasWidth, int canvasHeight)
+{
+    Engine.OnLeftDown(x, y, canvasWidth, canvasHeight);
+}
 
-void NbGame::DragSelection(int dx, int dy) { }
+void NbGame::DragSelection(int dx, int dy)
+{
+    Engine.DragSelection(dx, dy);
+}
 
 void NbGame::MoveActiveCamera(int dx, int dy)
 {

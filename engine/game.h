@@ -42,6 +42,9 @@ public:
     // Start-up: the defaults, the ten default game-pad slots, "Game.cnf" when it exists,
     // then the language it names. Always true.
     bool ResetGameSettings();
+    // Start-up: loads the level the settings block names (from "levels/"). True also when
+    // the file is missing: the engine then holds no level.
+    bool LoadStartLevel();
     // Reads a "Game.cnf" as far as it is whole: the settings block, the game properties,
     // then the game-pad map (which keeps what it held when its section is missing). False
     // when the data ended early or a property record was damaged.
@@ -92,6 +95,7 @@ public:
     void DeleteGameProperty(const std::string& name, int32_t index);
 
     // ---- what the main window hands to the game
+    // The window is closing: the level stops and the game loop ends.
     void StopLevel() override;
     NbKeyResult OnGamePadDown(const NbKeyPress& key) override;
     NbKeyResult OnGamePadUp(const NbKeyPress& key) override;

@@ -65,26 +65,38 @@ bool ReadWhole(wxInputStream& stream, size_t limit, std::string& bytes)
 
 bool NbEngine::ReadLevelFile(const std::string& name)
 {
+    return ReadLevelFileAs(name) == LevelRead::Whole;
+}
+
+bool NbEngine::ReadNextLevel(const std::string& name)
+{
+    // A damaged level that was read in part replaces the old one all the same.
+    const LevelRead read = ReadLevelFileAs(name);
+    return read == LevelRead::Whole || read == LevelRead::Damaged;
+}
+
+NbEngine::LevelRead NbEngine::ReadLevelFileAs(const std::string& name)
+{
     if (!HasAppCore())
-        return false;
+        return LevelRead::Missing;
     std::string inflated;
     {
         NbDataFile file(name, NbDataFile::Drop);
         if (!file)
-            return false;
+            return LevelRead::Missing;
         // A damaged stream is reported once, below, with the file's name.
         wxLogNull quiet;
         wxZlibInputStream zlib(*file, wxZLIB_AUTO);
         if (!ReadWhole(zlib, MaxLevelFileBytes, inflated)) {
             GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
-            return false;
+            return LevelRead::Unreadable;
         }
     }
     wxMemoryInputStream stream(inflated.data(), inflated.size());
     if (LoadLevel(stream))
-        return true;
+        return LevelRead::Whole;
     GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
-    return false;
+    return LevelRead::Damaged;
 }
 
 bool NbEngine::LoadLevel(wxInputStream& stream)
@@ -92,6 +104,8 @@ bool NbEngine::LoadLevel(wxInputStream& stream)
     CurrentScope current(*this);
     if (NbRenderer* renderer = LevelRenderer())
         renderer->ReleaseAll();
+    // A level is never loaded paused.
+    ResumeLevel();
     // The renderer's fonts are gone with its textures.
     if (Game != nullptr)
         Game->DefaultFont = -1;

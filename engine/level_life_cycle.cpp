@@ -1,0 +1,230 @@
+// The level's life: loading by name, the first start (scripts' mains, the start-level event)
+// and later starts, stopping, pausing and resuming, and the switch to the next level.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_core.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "script/script.h"
+#include "script/script_event.h"
+#include "world/animate_entity.h"
+#include "world/camera.h"
+#include "world/entity.h"
+#include "world/entity_registry.h"
+
+namespace {
+
+// Animated entities tick every pass once started; the interval only says they were started.
+constexpr int32_t AnimationIntervalMs = 10;
+
+bool HasFolder(const std::string& name)
+{
+    return name.find_first_of("/\\") != std::string::npos;
+}
+
+bool IsAnimatedKind(const NbEntity& entity)
+{
+    return entity.Kind == NbEntityKindAnimate || entity.Kind == NbEntityKindInterface;
+}
+
+void FireLevelEvent(int32_t kind)
+{
+    FireEvent(kind, 0, 0, 0, 0, 0, 0, -1, -1);
+}
+
+// The handles of the level's entities: scripts run while they are walked, and may create
+// and destroy entities; a handle names its entity only while it lives.
+std::vector<uint32_t> EntityHandles(const NbEntityMap& entities)
+{
+    std::vector<uint32_t> handles;
+    handles.reserve(entities.size());
+    for (const auto& [id, entity] : entities)
+        if (entity)
+            handles.push_back(entity->GetHandle());
+    return handles;
+}
+
+template <typename Action> void ForEachRegistration(const NbScript* script, Action action)
+{
+    if (script == nullptr)
+        return;
+    // A copy of the list: nothing here runs script code, but the copy keeps every
+    // registration alive for the walk whatever happens to the script.
+    const std::vector<std::shared_ptr<NbScriptEvent>> registrations = script->GetRegistrations();
+    for (const auto& registration : registrations)
+        action(*registration);
+}
+
+} // namespace
+
+bool NbEngine::LoadLevelByName(const std::string& name)
+{
+    const size_t folderEnd = name.find_last_of("/\\");
+    const std::string fileName = folderEnd == std::string::npos ? name : name.substr(folderEnd + 1);
+    const std::string path = "levels/" + fileName;
+    if (HasAppCore()) {
+        GetAppCore().ClearFileCache();
+        // A missing file loads nothing and keeps what the engine held.
+        ReadLevelFile(path);
+    }
+    LevelFileName = path;
+    return true;
+}
+
+void NbEngine::StartRegistrations(NbScript* script)
+{
+    ForEachRegistration(script, [](NbScriptEvent& registration) {
+        if (registration.Interval != 0)
+            registration.Start(registration.Interval, registration.OneShot != 0);
+    });
+}
+
+void NbEngine::StartLevel()
+{
+    CurrentScope current(*this);
+    NbCamera* camera = Game != nullptr ? Game->ActiveCamera : nullptr;
+
+    // The camera ends up following the last selected entity.
+    if (camera != nullptr)
+        for (const auto& [id, entity] : SelectedEntities)
+            camera->SetFollowedEntity(entity);
+
+    const bool firstStart = Started == 0;
+    if (firstStart) {
+        if (LevelScript != nullptr && LevelScript->LoadScript(LevelScriptName) == 0)
+            LevelScript->RunPublic("");
+        // Libraries, sequences and scripts are only loaded here: no script code runs.
+        for (auto& [id, entity] : Entities) {
+            if (IsAnimatedKind(*entity) && entity->IsKindOf(NbAnimateEntity::ClassInfo)) {
+                auto& animated = static_cast<NbAnimateEntity&>(*entity);
+                animated.SetAnimLibrary(std::string(animated.LibraryFileName), false);
+                animated.SetSequence(std::string(animated.SequenceName));
+            }
+            entity->SetScript(std::string(entity->ScriptFileName));
+        }
+    }
+
+    const std::vector<uint32_t> handles = EntityHandles(Entities);
+    const NbEntityRegistry& registry = GetEntityRegistry();
+    for (uint32_t handle : handles) {
+        NbEntity* entity = registry.Resolve(handle);
+        if (entity == nullptr || entity->Script == nullptr)
+            continue;
+        if (firstStart)
+            entity->Script->RunPublic("");
+        else
+            StartRegistrations(entity->Script);
+    }
+
+    if (firstStart) {
+        // A level without a time-out still counts one millisecond of each, used up by the
+        // loop's first three passes.
+        TimeOutLeft = TimeOut != 0 ? int64_t(TimeOut) * 1000 : 1;
+        FadeInLeft = TimeOut != 0 ? int64_t(FadeIn) * 1000 : 1;
+        FadeOutLeft = TimeOut != 0 ? int64_t(FadeOut) * 1000 : 1;
+    } else {
+        StartRegistrations(LevelScript);
+    }
+
+    ClearInputFlags();
+
+    for (auto& [id, entity] : Entities)
+        if (IsAnimatedKind(*entity))
+            entity->Start(AnimationIntervalMs, false);
+
+    for (uint32_t handle : handles)
+        if (NbEntity* entity = registry.Resolve(handle))
+            ForEachRegistration(entity->Script, [](NbScriptEvent& r) { r.OnStartLevel(); });
+    ForEachRegistration(LevelScript, [](NbScriptEvent& r) { r.OnStartLevel(); });
+
+    RebuildSpatialIndex(false);
+    Running = 1;
+    if (firstStart) {
+        Started = 1;
+        FireLevelEvent(NBEVENT_ONSTARTLEVEL);
+    }
+    TimeBase = NowMs();
+}
+
+void NbEngine::StopLevel()
+{
+    CurrentScope current(*this);
+    // Handlers still run: the level is stopped only after the event.
+    FireLevelEvent(NBEVENT_ONSTOPLEVEL);
+
+    wxTimer::Stop();
+    RunValue = 0;
+    if (Game != nullptr && Game->ActiveCamera != nullptr)
+        Game->ActiveCamera->SetFollowedEntity(nullptr);
+    ClearInputFlags();
+    Running = 0;
+
+    // From here on no script code runs: the live maps can be walked.
+    for (auto& [id, entity] : Entities) {
+        if (entity->IsKindOf(NbAnimateEntity::ClassInfo))
+            entity->Stop();
+        ForEachRegistration(entity->Script, [](NbScriptEvent& r) { r.OnStopLevel(); });
+    }
+    ForEachRegistration(LevelScript, [](NbScriptEvent& r) { r.OnStopLevel(); });
+    for (auto& [id, entity] : Entities) {
+        if (entity->IsKindOf(NbAnimateEntity::ClassInfo))
+            entity->Stop();
+        ForEachRegistration(entity->Script, [](NbScriptEvent& r) { r.Stop(); });
+    }
+    ForEachRegistration(LevelScript, [](NbScriptEvent& r) { r.Stop(); });
+    ForEachRegistration(PauseScript, [](NbScriptEvent& r) { r.Stop(); });
+
+    if (HasAppCore()) {
+        GetAppCore().SoundEngine.FreeSamples();
+        GetAppCore().SoundEngine.CloseUserStreams();
+    }
+}
+
+void NbEngine::ClearInputFlags()
+{
+    CurrentDirection = -1;
+    KeyLeft = KeyRight = KeyUp = KeyDown = 0;
+    AnyInput = 0;
+    ButtonDown.fill(0);
+    // A joystick button still held counts as pressed anew.
+    JoystickButtons = 0;
+}
+
+void NbEngine::PauseLevel()
+{
+    Paused = 1;
+}
+
+void NbEngine::ResumeLevel()
+{
+    if (Paused == 0)
+        return;
+    Paused = 0;
+    TimeBase = NowMs();
+    // The rest of the current pass counts (about) no time; the next measures from here.
+    const int64_t now = NowMs();
+    PassElapsedMs = static_cast<int32_t>(static_cast<uint32_t>(now - TimeBase));
+    TimeBase = now;
+    PassElapsedSeconds = static_cast<float>(PassElapsedMs / 1000.0);
+}
+
+void NbEngine::StartNextLevel()
+{
+    std::string name = NextLevelName;
+    StopLevel();
+    if (!HasFolder(NextLevelName))
+        name = "levels/" + NextLevelName;
+    if (Game != nullptr)
+        Game->SaveSettings(NbGame::SettingsFileName);
+    // A level that cannot be read leaves the old one loaded and stopped.
+    if (!ReadNextLevel(name))
+        return;
+    LevelFileName = name;
+    StartLevel();
+    // Whatever the start set: a level reached by a switch has no one-millisecond countdowns.
+    TimeOutLeft = int64_t(TimeOut) * 1000;
+    FadeInLeft = int64_t(FadeIn) * 1000;
+    FadeOutLeft = int64_t(FadeOut) * 1000;
+}

@@ -1,0 +1,439 @@
+// The game loop driven pass by pass on a scripted clock: time and ticks, the fades and the
+// time-out, pausing, level switches, closing, faults, and handlers that change the level
+// while it is walked.
+#include <cmath>
+#include <numeric>
+
+#include "app/fault.h"
+#include "script/script.h"
+#include "script/script_event.h"
+#include "tests/engine/loop_fixture.h"
+#include "world/camera.h"
+#include "world/spatial_index.h"
+
+namespace {
+
+using GameLoop = LoopTest;
+
+int64_t TickedMs(const ProbeEntity& probe)
+{
+    double seconds = std::accumulate(probe.Ticks.begin(), probe.Ticks.end(), 0.0);
+    return std::llround(seconds * 1000);
+}
+
+TEST_F(GameLoop, ShortPassesAddUpToTicksAndNoTimeIsLost)
+{
+    const struct {
+        const char* Name;
+        int32_t PassMs;
+        size_t Ticks;
+        float EachTick;
+    } cases[] = {
+        // 30 measured passes (the first one after the start measures nothing).
+        { "5 ms passes tick every second pass", 5, 15, 0.010f },
+        { "4 ms passes tick every third pass", 4, 10, 0.012f },
+        { "10 ms passes tick every pass", 10, 30, 0.010f },
+        { "1 ms passes tick every tenth pass", 1, 3, 0.010f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ClearLevel();
+        ProbeEntity& probe = AddProbe(3);
+        Engine.StartLevel();
+        Host.PassMs = c.PassMs;
+
+        Passes(31);
+
+        ASSERT_EQ(probe.Ticks.size(), c.Ticks);
+        for (float tick : probe.Ticks)
+            EXPECT_FLOAT_EQ(tick, c.EachTick);
+        EXPECT_EQ(TickedMs(probe), int64_t(c.PassMs) * 30) << "all the time reached the ticks";
+    }
+}
+
+TEST_F(GameLoop, ScriptTimersGetTheCarriedTimeToo)
+{
+    AddScripted(5, "timer.amx");
+    Engine.StartLevel();
+    Host.PassMs = 5;
+    Passes(9); // 40 ms measured
+    EXPECT_EQ(RecordsOf(100), (std::vector<std::vector<cell>> { { 20 }, { 20 } }));
+}
+
+TEST_F(GameLoop, APassThatRanLongCountsAHundredMillisecondsNext)
+{
+    const struct {
+        const char* Name;
+        std::function<void(ScriptedHost&, ProbeEntity&)> Stall;
+        int64_t NextTick;
+    } cases[] = {
+        { "a stall while drawing",
+            [](ScriptedHost& host, ProbeEntity&) { host.OnRender = [&host] { host.Time += 400; }; },
+            100 },
+        { "a stall in a tick (a message box shown by a handler)",
+            [](ScriptedHost& host, ProbeEntity& probe) {
+                probe.OnTick = [&host](ProbeEntity&) { host.Time += 400; };
+            },
+            100 },
+        { "a stall in the window events counts in full",
+            [](ScriptedHost& host, ProbeEntity&) { host.OnPump = [&host] { host.Time += 400; }; },
+            420 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ClearLevel();
+        ProbeEntity& probe = AddProbe(3);
+        Engine.StartLevel();
+        Host.PassMs = 20;
+        Passes(2);
+        c.Stall(Host, probe);
+        Passes(1);
+        Host.OnRender = Host.OnPump = nullptr;
+        probe.OnTick = nullptr;
+        probe.Ticks.clear();
+        Passes(1);
+        ASSERT_EQ(probe.Ticks.size(), 1u);
+        EXPECT_EQ(TickedMs(probe), c.NextTick);
+        probe.Ticks.clear();
+        Passes(1);
+        EXPECT_EQ(TickedMs(probe), 20) << "and the pass after measures again";
+    }
+}
+
+TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
+{
+    const struct {
+        const char* Name;
+        bool EditorMode;
+        std::string NextLevel;
+        int Destroyed;
+        int Running;
+    } cases[] = {
+        { "no next level: the program ends", false, "", 1, 0 },
+        { "in the editing mode the program stays", true, "", 0, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host.Destroyed = 0;
+        Engine.ClearLevel();
+        Engine.TimeOut = 5;
+        Engine.FadeIn = 1;
+        Engine.FadeOut = 2;
+        Engine.StartLevel();
+        Engine.SetNextLevel(c.NextLevel);
+        Core.EditorMode = c.EditorMode ? 1 : 0;
+        const int64_t start = Host.Time;
+        Host.PassMs = 100;
+        std::vector<std::pair<int64_t, float>> fades; // (time, level) of drawn frames
+        Host.OnRender
+            = [&] { fades.emplace_back(Host.Time - start, Game.FadeOn ? Game.FadeLevel : -1.0f); };
+        Engine.RunValue = 20;
+
+        Engine.RunGameLoop();
+
+        EXPECT_EQ(Host.Destroyed, c.Destroyed);
+        EXPECT_EQ(Engine.Running, c.Running);
+        // 1 s of fade-in, 5 s of play, 2 s of fade-out, then one more pass ends it.
+        ASSERT_EQ(fades.size(), 82u);
+        EXPECT_FLOAT_EQ(fades[1].second, 0.9f) << "the overlay fades from black";
+        EXPECT_FLOAT_EQ(fades[10].second, 0.0f);
+        EXPECT_EQ(fades[11].second, -1.0f) << "no overlay during play";
+        EXPECT_EQ(fades[60].second, -1.0f);
+        EXPECT_FLOAT_EQ(fades[61].second, 0.05f) << "the overlay fades to black";
+        EXPECT_FLOAT_EQ(fades[80].second, 1.0f);
+        EXPECT_EQ(fades[81].second, -1.0f);
+        EXPECT_EQ(fades[81].first, 8100);
+    }
+}
+
+TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
+{
+    Engine.TimeOut = 5;
+    Engine.FadeIn = 1;
+    Engine.StartLevel();
+    Host.PassMs = 100;
+    Host.OnPump = [&] {
+        if (Host.Pumps == 3)
+            KeyDown('A');
+    };
+    Engine.RunValue = 20;
+
+    Engine.RunGameLoop();
+
+    EXPECT_EQ(Host.Pumps, 4);
+    EXPECT_EQ(Host.Destroyed, 1);
+    EXPECT_EQ(Engine.TimeOutLeft + Engine.FadeInLeft + Engine.FadeOutLeft, 0);
+    EXPECT_EQ(Game.FadeOn, 0);
+}
+
+TEST_F(GameLoop, ALevelWithoutTimeOutUsesUpItsMillisecondsAndRunsUntilClosed)
+{
+    Engine.StartLevel();
+    // The loop's timer fires 20 ms after the start.
+    Host.Time += 20;
+    Host.PassMs = 20;
+    std::vector<int> overlay;
+    Host.OnRender = [&] { overlay.push_back(Game.FadeOn); };
+    Host.OnPump = [&] {
+        if (Host.Pumps == 500)
+            Game.StopLevel(); // the window's close handler
+    };
+    Engine.RunValue = 20;
+
+    Engine.RunGameLoop();
+
+    EXPECT_EQ(Host.Pumps, 500);
+    EXPECT_EQ(std::vector<int>(overlay.begin(), overlay.begin() + 5),
+        (std::vector<int> { 1, 0, 1, 0, 0 }))
+        << "fade-in, time-out and fade-out take one pass each";
+    EXPECT_EQ(Host.Destroyed, 1);
+}
+
+TEST_F(GameLoop, WhilePausedNothingAnimatesAndOnlyThePauseScriptsTimersRun)
+{
+    ProbeEntity& probe = AddProbe(3, "timer.amx");
+    Engine.StartLevel();
+    Host.PassMs = 20;
+    Engine.PauseLevel();
+    Engine.PauseScript = new NbScript();
+    ASSERT_EQ(Engine.PauseScript->LoadScript("pause.amx"), 0);
+    Engine.PauseScript->RunPublic("");
+    ClearRecords();
+
+    Passes(4);
+
+    EXPECT_TRUE(probe.Ticks.empty());
+    EXPECT_TRUE(RecordsOf(100).empty()) << "the entity's timer waits";
+    EXPECT_EQ(RecordsOf(200).size(), 3u) << "the pause script's timer runs";
+    ASSERT_NE(Engine.PauseScript, nullptr) << "the pause script stays while paused";
+
+    Engine.ResumeLevel();
+    Passes(1);
+    EXPECT_EQ(Engine.PauseScript, nullptr) << "gone at the first pass after the resume";
+    Passes(1);
+    EXPECT_FALSE(probe.Ticks.empty());
+    EXPECT_EQ(RecordsOf(100).size(), 1u) << "the waiting timer runs at once";
+}
+
+TEST_F(GameLoop, ARequestedSwitchHappensAtTheEndOfThePassAndTheLoopGoesOn)
+{
+    {
+        NbEngine other;
+        other.TimeOut = 9;
+        std::filesystem::create_directories(Dir / "levels");
+        ASSERT_TRUE(other.WriteLevelFile((Dir / "levels/next.level").string(), false));
+    }
+    Engine.StartLevel();
+    Host.PassMs = 20;
+    Host.OnPump = [&] {
+        if (Host.Pumps == 2) {
+            Engine.SetNextLevel("next.level");
+            Engine.NextLevelRequest = 1;
+        }
+        if (Host.Pumps == 5)
+            Game.StopLevel();
+    };
+    Engine.RunValue = 20;
+
+    Engine.RunGameLoop();
+
+    EXPECT_EQ(Host.Pumps, 5) << "the loop went on with the new level";
+    EXPECT_EQ(Engine.LevelFileName, "levels/next.level");
+    EXPECT_EQ(Engine.TimeOut, 9);
+    EXPECT_EQ(Engine.NextLevelRequest, 0);
+}
+
+TEST_F(GameLoop, ClosingTheWindowEndsTheLoopEvenWithASwitchRequestedInTheSamePass)
+{
+    Engine.LevelFileName = "levels/old.level";
+    Engine.StartLevel();
+    Host.OnPump = [&] {
+        if (Host.Pumps == 3) {
+            Engine.SetNextLevel("next.level");
+            Engine.NextLevelRequest = 1;
+            Game.StopLevel();
+        }
+        if (Host.Pumps > 50)
+            Engine.RunValue = 0; // the loop went on: fail below instead of hanging
+    };
+    Engine.RunValue = 20;
+
+    Engine.RunGameLoop();
+
+    EXPECT_EQ(Host.Pumps, 3);
+    EXPECT_EQ(Engine.LevelFileName, "levels/old.level") << "no switch on the way out";
+    EXPECT_EQ(Engine.Running, 0);
+}
+
+TEST_F(GameLoop, AFaultThatReachesTheLoopIsShownAndEndsThePlay)
+{
+    ProbeEntity& probe = AddProbe(3);
+    probe.OnTick = [](ProbeEntity&) { throw NbFault(NbFaultDivideByZero); };
+    Engine.StartLevel();
+    Host.PassMs = 20;
+    Engine.RunValue = 20;
+
+    Engine.RunGameLoop();
+
+    EXPECT_EQ(MessageTexts(),
+        (std::vector<std::string> { "Fatal Script Error: Divide by zero at Notify" }));
+    EXPECT_EQ(Engine.Running, 0);
+    EXPECT_GE(Host.Destroyed, 1);
+}
+
+TEST_F(GameLoop, TheLoopRunsOnceAtATime)
+{
+    Engine.StartLevel();
+    int nested = 0;
+    Host.OnPump = [&] {
+        // A notification while the loop dispatches events.
+        Engine.Notify();
+        ++nested;
+        if (Host.Pumps == 3)
+            Game.StopLevel();
+    };
+    Engine.RunValue = 20;
+    Engine.RunGameLoop();
+    EXPECT_EQ(Host.Pumps, 3);
+    EXPECT_EQ(nested, 3);
+}
+
+// Re-entrancy: handlers that change the level while the loop walks it.
+
+TEST_F(GameLoop, EntitiesCreatedDuringTheTicksWaitForTheNextPass)
+{
+    ProbeEntity& probe = AddProbe(3);
+    Engine.NextId = 100;
+    std::vector<int32_t> created;
+    probe.OnTick = [&](ProbeEntity&) {
+        for (int i = 0; i < 200; ++i) {
+            NbEntity* entity = Engine.CreateEntityOfType(NbEntityKindAnimate, nullptr, 0);
+            entity->Start(10);
+            created.push_back(entity->Id);
+        }
+    };
+    Engine.StartLevel();
+    Host.PassMs = 20;
+    Passes(2);
+    EXPECT_EQ(probe.Ticks.size(), 1u);
+    EXPECT_EQ(created.size(), 200u);
+    probe.OnTick = nullptr;
+    Passes(1);
+    EXPECT_EQ(Engine.Entities.size(), 201u);
+}
+
+TEST_F(GameLoop, ATimerThatDestroysAnotherScriptsTimersStopsThemInTheSamePass)
+{
+    ProbeEntity& first = AddProbe(3, "timer.amx");
+    ProbeEntity& second = AddProbe(4, "timer.amx");
+    Engine.StartLevel();
+    Recorder().OnRecord = [&](const LoopRecord& record) {
+        if (record.Values[0] == 100 && record.Owner == first.GetHandle())
+            second.SetScript(""); // its script, with its timer, goes
+    };
+    Host.PassMs = 20;
+    ClearRecords();
+
+    Passes(3);
+
+    std::vector<uint32_t> owners;
+    for (const LoopRecord& record : Recorder().Records)
+        owners.push_back(record.Owner);
+    EXPECT_EQ(owners, (std::vector<uint32_t> { first.GetHandle(), first.GetHandle() }));
+    EXPECT_EQ(CountScriptTimers(), 1u);
+}
+
+TEST_F(GameLoop, TimersOfInactiveEntitiesLeaveTheSetAndEffectsTickOnlyInView)
+{
+    ProbeEntity& deactivated = AddProbe(3, "timer.amx");
+    ProbeEntity& offscreen = AddProbe(4, "timer.amx");
+    ProbeEntity& onscreen = AddProbe(5, "timer.amx");
+    offscreen.Effect = onscreen.Effect = 1;
+    offscreen.X = 5000;
+    onscreen.X = 10;
+    Engine.StartLevel();
+    Game.ActiveCamera->SetPosX(320);
+    Game.ActiveCamera->SetPosY(240);
+    Host.PassMs = 20;
+    ClearRecords();
+    // Deactivated in its tick: its timer is not called in that pass, and it goes.
+    deactivated.OnTick = [](ProbeEntity& self) { self.Active = 0; };
+
+    Passes(2);
+
+    std::vector<uint32_t> owners;
+    for (const LoopRecord& record : Recorder().Records)
+        owners.push_back(record.Owner);
+    EXPECT_EQ(owners, (std::vector<uint32_t> { onscreen.GetHandle() }));
+    EXPECT_TRUE(offscreen.Ticks.empty());
+    EXPECT_EQ(onscreen.Ticks.size(), 1u);
+    EXPECT_EQ(CountScriptTimers(), 2u) << "the offscreen effect's timer waits in the set";
+    EXPECT_EQ(Engine.FindEntity(3), nullptr);
+}
+
+TEST_F(GameLoop, DeletingAFollowedSelectedEntityLeavesNothingPointingAtIt)
+{
+    ProbeEntity& doomed = AddProbe(3, "timer.amx");
+    AddProbe(4);
+    Engine.SelectedEntities[3] = &doomed;
+    Engine.Add2Selector("heroes", 3);
+    Engine.StartLevel();
+    ASSERT_EQ(Game.ActiveCamera->GetFollowedEntity(), &doomed);
+    doomed.OnTick = [](ProbeEntity& self) { self.Active = 0; };
+    Host.PassMs = 20;
+
+    Passes(1);
+    Passes(1); // ticks it; it deactivates itself and goes in the same pass
+
+    EXPECT_EQ(Engine.FindEntity(3), nullptr);
+    EXPECT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr);
+    EXPECT_TRUE(Engine.SelectedEntities.empty());
+    EXPECT_EQ(Engine.GetSelectorCount("heroes"), 0u);
+    EXPECT_EQ(CountScriptTimers(), 0u);
+    Passes(2);
+    EXPECT_EQ(Engine.Entities.size(), 1u);
+}
+
+TEST_F(GameLoop, AShortPassStillDeletesDrawsAndCountsDown)
+{
+    ProbeEntity& probe = AddProbe(3);
+    Engine.TimeOut = 5;
+    Engine.StartLevel();
+    probe.Active = 0;
+    Host.Time += 5;
+
+    Passes(1);
+
+    EXPECT_EQ(Engine.FindEntity(3), nullptr);
+    EXPECT_EQ(Host.Renders, 1);
+    EXPECT_EQ(Engine.TimeOutLeft, 4995);
+    EXPECT_EQ(Engine.FadeInLeft, 0);
+    EXPECT_EQ(Engine.PassElapsedMs, 5);
+}
+
+TEST_F(GameLoop, TheGameResetCalibratesTheDeadZonesOnAUsableJoystick)
+{
+    const struct {
+        const char* Name;
+        bool Ok;
+        int32_t Min, Max, RestX;
+        int32_t Zone;
+    } cases[] = {
+        { "no joystick", false, 0, 65535, 0, 1200 },
+        { "resting at the centre", true, 0, 65535, 32767, 1300 },
+        { "a signed stick at rest", true, -32767, 32767, 0, 1300 },
+        { "resting 1450 right of the centre", true, 0, 65535, 32767 + 1450, 1500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host.Stick.Ok = c.Ok;
+        Host.Stick.XMin = Host.Stick.YMin = c.Min;
+        Host.Stick.XMax = Host.Stick.YMax = c.Max;
+        Host.Stick.CentreStick();
+        Host.Stick.Position.X = c.RestX;
+        Game.ResetGameSettings();
+        EXPECT_EQ(Game.JoyDeadZone[0], c.Zone);
+    }
+}
+
+} // namespace

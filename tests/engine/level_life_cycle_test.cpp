@@ -1,0 +1,267 @@
+// Loading by name, first start and restart, stop, pause and resume, and the switch to the
+// next level.
+#include <filesystem>
+
+#include "engine/entity_factory.h"
+#include "script/script.h"
+#include "script/script_event.h"
+#include "tests/engine/loop_fixture.h"
+#include "world/camera.h"
+#include "world/spatial_index.h"
+
+namespace {
+
+class LevelLifeCycle : public LoopTest {
+protected:
+    // Writes a level file of its own: one entity with the recorder script, the time-out and
+    // fades given.
+    void WriteLevel(const std::string& path, int16_t timeOut, int16_t fadeIn, int16_t fadeOut)
+    {
+        std::filesystem::create_directories((Dir / path).parent_path());
+        NbEngine other;
+        other.TimeOut = timeOut;
+        other.FadeIn = fadeIn;
+        other.FadeOut = fadeOut;
+        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
+        entity->Id = 40;
+        entity->IsTile = 0;
+        entity->ScriptFileName = "recorder.amx";
+        other.Entities[40] = std::move(entity);
+        ASSERT_TRUE(other.WriteLevelFile((Dir / path).string(), false));
+    }
+
+    NbCamera& Camera() { return *Game.ActiveCamera; }
+};
+
+TEST_F(LevelLifeCycle, TheFirstStartRunsTheLevelsMainThenTheEntitiesAndFiresTheStartEventOnce)
+{
+    SetLevelScript("recorder.amx");
+    ProbeEntity& probe = AddProbe(3, "timer.amx");
+    AddScripted(5, "recorder.amx");
+    bool runningAtStartEvent = false;
+    Recorder().OnRecord = [&](const LoopRecord& record) {
+        if (record.Values[0] == NBEVENT_ONSTARTLEVEL)
+            runningAtStartEvent = Engine.Running == 1 && Engine.Started == 1;
+    };
+
+    Engine.StartLevel();
+
+    std::vector<std::string> order;
+    for (const LoopRecord& record : Recorder().Records)
+        order.push_back(record.Script + " " + std::to_string(record.Values[0]));
+    // Level main, the entities' mains in id order, then the start event to every handler.
+    EXPECT_EQ(order,
+        (std::vector<std::string> { "recorder.amx 0", "timer.amx 0", "recorder.amx 0",
+            "recorder.amx 7", "recorder.amx 7" }));
+    EXPECT_TRUE(runningAtStartEvent);
+    EXPECT_EQ(Engine.Running, 1);
+    EXPECT_EQ(Engine.Started, 1);
+    EXPECT_EQ(probe.GetInterval(), 10) << "animated entities tick from the start";
+    EXPECT_TRUE(GetSpatialIndex().IsFiled(&probe));
+    EXPECT_EQ(CountScriptTimers(), 1u);
+    EXPECT_EQ(Engine.TimeBase, Host.Time);
+}
+
+TEST_F(LevelLifeCycle, TheFirstStartSetsTheCountdownsFromTheTimeOut)
+{
+    const struct {
+        const char* Name;
+        int16_t TimeOut, FadeIn, FadeOut;
+        int64_t TimeOutLeft, FadeInLeft, FadeOutLeft;
+    } cases[] = {
+        { "no time-out: one millisecond each", 0, 4, 4, 1, 1, 1 },
+        { "a time-out: seconds as milliseconds", 5, 1, 2, 5000, 1000, 2000 },
+        { "negative seconds stay negative", 3, -2, 0, 3000, -2000, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.Started = 0;
+        Engine.TimeOut = c.TimeOut;
+        Engine.FadeIn = c.FadeIn;
+        Engine.FadeOut = c.FadeOut;
+        Engine.StartLevel();
+        EXPECT_EQ(Engine.TimeOutLeft, c.TimeOutLeft);
+        EXPECT_EQ(Engine.FadeInLeft, c.FadeInLeft);
+        EXPECT_EQ(Engine.FadeOutLeft, c.FadeOutLeft);
+    }
+}
+
+TEST_F(LevelLifeCycle, ARestartOnlyRestartsTheTimersAndTheAnimation)
+{
+    SetLevelScript("timer.amx");
+    ProbeEntity& probe = AddProbe(3, "timer.amx");
+    AddScripted(5, "recorder.amx");
+    Engine.StartLevel();
+    EXPECT_EQ(CountScriptTimers(), 2u);
+    Engine.StopLevel();
+    EXPECT_EQ(CountScriptTimers(), 0u);
+    EXPECT_EQ(probe.GetInterval(), 0);
+    ClearRecords();
+    Engine.TimeOutLeft = 777;
+
+    Engine.StartLevel();
+
+    EXPECT_TRUE(Recorder().Records.empty()) << "no main and no start event the second time";
+    EXPECT_EQ(CountScriptTimers(), 2u) << "the entity's and the level script's timers";
+    EXPECT_EQ(probe.GetInterval(), 10);
+    EXPECT_EQ(Engine.TimeOutLeft, 777) << "the countdowns go on";
+    EXPECT_EQ(Engine.Running, 1);
+}
+
+TEST_F(LevelLifeCycle, StoppingFiresTheStopEventWhileHandlersRunThenStopsEverything)
+{
+    SetLevelScript("recorder.amx");
+    ProbeEntity& probe = AddProbe(3, "timer.amx");
+    Engine.SelectedEntities[3] = &probe;
+    Engine.StartLevel();
+    ASSERT_EQ(Camera().GetFollowedEntity(), &probe);
+    Engine.RunValue = 20;
+    Engine.KeyLeft = Engine.AnyInput = 1;
+    Engine.ButtonDown[4] = 1;
+    Engine.CurrentDirection = 9000;
+    bool runningAtStopEvent = false;
+    Recorder().OnRecord = [&](const LoopRecord& record) {
+        if (record.Values[0] == NBEVENT_ONSTOPLEVEL)
+            runningAtStopEvent = Engine.Running == 1;
+    };
+
+    Engine.StopLevel();
+
+    EXPECT_EQ(RecordsOf(NBEVENT_ONSTOPLEVEL).size(), 1u);
+    EXPECT_TRUE(runningAtStopEvent);
+    EXPECT_EQ(Engine.Running, 0);
+    EXPECT_EQ(Engine.Started, 1) << "the level stays loaded and started";
+    EXPECT_EQ(Engine.RunValue, 0);
+    EXPECT_EQ(Camera().GetFollowedEntity(), nullptr);
+    EXPECT_EQ(Engine.CurrentDirection, -1);
+    EXPECT_EQ(Engine.KeyLeft + Engine.AnyInput + Engine.ButtonDown[4], 0);
+    EXPECT_EQ(CountScriptTimers(), 0u);
+    EXPECT_EQ(probe.GetInterval(), 0);
+
+    // No handler of the level runs until the next start.
+    ClearRecords();
+    FireEvent(NBEVENT_ONKEYDOWN, 0, 65, 0, 0, 0, 0, -1, -1);
+    EXPECT_TRUE(Recorder().Records.empty());
+}
+
+TEST_F(LevelLifeCycle, ResumingMeasuresAfreshOnlyWhenPaused)
+{
+    Engine.StartLevel();
+    Engine.PassElapsedMs = 55;
+    Host.Time += 300;
+    Engine.ResumeLevel();
+    EXPECT_NE(Engine.TimeBase, Host.Time) << "not paused: nothing changes";
+    EXPECT_EQ(Engine.PassElapsedMs, 55);
+
+    Engine.PauseLevel();
+    EXPECT_EQ(Engine.Paused, 1);
+    Engine.ResumeLevel();
+    EXPECT_EQ(Engine.Paused, 0);
+    EXPECT_EQ(Engine.TimeBase, Host.Time);
+    EXPECT_EQ(Engine.PassElapsedMs, 0);
+    EXPECT_EQ(Engine.PassElapsedSeconds, 0.0f);
+}
+
+TEST_F(LevelLifeCycle, LoadingByNameKeepsOnlyTheFileNameUnderLevels)
+{
+    WriteLevel("levels/intro.level", 7, 0, 0);
+    const struct {
+        const char* Name;
+        std::string Request;
+        std::string FileName;
+        int16_t TimeOut;
+    } cases[] = {
+        { "a folder and capitals", "maps\\Intro.Level", "levels/Intro.Level", 7 },
+        { "a plain name", "intro.level", "levels/intro.level", 7 },
+        { "no such file: nothing loaded", "other/none.level", "levels/none.level", -1 },
+        { "an empty name", "", "levels/", -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ClearLevel();
+        Engine.TimeOut = -1;
+        EXPECT_TRUE(Engine.LoadLevelByName(c.Request));
+        EXPECT_EQ(Engine.LevelFileName, c.FileName);
+        EXPECT_EQ(Engine.TimeOut, c.TimeOut);
+    }
+}
+
+TEST_F(LevelLifeCycle, ASwitchLoadsAndStartsTheNextLevelUnpausedWithItsOwnCountdowns)
+{
+    WriteLevel("levels/bonus.level", 10, 3, 2);
+    WriteLevel("extra/calm.level", 0, 0, 0);
+    const struct {
+        const char* Name;
+        std::string Next;
+        std::string FileName;
+        int64_t TimeOutLeft, FadeInLeft, FadeOutLeft;
+    } cases[] = {
+        { "a bare name is under levels", "bonus.level", "levels/bonus.level", 10000, 3000, 2000 },
+        { "a name with a folder stays", "extra/calm.level", "extra/calm.level", 0, 0, 0 },
+        { "either separator, any case", "Extra\\Calm.Level", "Extra\\Calm.Level", 0, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.StartLevel();
+        Engine.PauseLevel();
+        Engine.SetNextLevel(c.Next);
+        ClearRecords();
+
+        Engine.StartNextLevel();
+
+        EXPECT_EQ(Engine.LevelFileName, c.FileName);
+        EXPECT_EQ(Engine.Paused, 0);
+        EXPECT_EQ(Engine.Running, 1);
+        EXPECT_EQ(RecordIds(), (std::vector<cell> { 0, NBEVENT_ONSTARTLEVEL }))
+            << "the new level's entity ran its main and got the start event";
+        EXPECT_EQ(Engine.TimeOutLeft, c.TimeOutLeft);
+        EXPECT_EQ(Engine.FadeInLeft, c.FadeInLeft);
+        EXPECT_EQ(Engine.FadeOutLeft, c.FadeOutLeft);
+        EXPECT_TRUE(std::filesystem::exists(Dir / "Game.cnf"));
+        std::filesystem::remove(Dir / "Game.cnf");
+    }
+}
+
+TEST_F(LevelLifeCycle, AFailedSwitchLeavesTheOldLevelLoadedAndStopped)
+{
+    AddScripted(5, "recorder.amx");
+    Engine.LevelFileName = "levels/old.level";
+    Engine.StartLevel();
+    Engine.SetNextLevel("missing.level");
+    ClearRecords();
+
+    Engine.StartNextLevel();
+
+    EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONSTOPLEVEL }));
+    EXPECT_EQ(Engine.Running, 0);
+    EXPECT_NE(Engine.FindEntity(5), nullptr);
+    EXPECT_EQ(Engine.LevelFileName, "levels/old.level");
+    EXPECT_TRUE(std::filesystem::exists(Dir / "Game.cnf")) << "written before the load";
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
+TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)
+{
+    std::filesystem::create_directories(Dir / "levels");
+    Dir.Write("levels/broken.level", "not a zlib stream at all");
+    AddScripted(5, "recorder.amx");
+    Engine.StartLevel();
+    Engine.SetNextLevel("broken.level");
+
+    Engine.StartNextLevel();
+
+    EXPECT_EQ(Engine.Running, 0);
+    EXPECT_NE(Engine.FindEntity(5), nullptr);
+    EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+TEST_F(LevelLifeCycle, TheStartLevelOfTheGameSettingsIsLoadedByName)
+{
+    WriteLevel("levels/castle.level", 4, 0, 0);
+    Game.SetStartLevelName("Maps/Castle.level");
+    EXPECT_TRUE(Game.LoadStartLevel());
+    EXPECT_EQ(Engine.LevelFileName, "levels/Castle.level");
+    EXPECT_EQ(Engine.TimeOut, 4);
+}
+
+} // namespace

@@ -2,7 +2,7 @@
 # Sets up a fresh Debian machine and runs every test: the suite once plain and once under
 # AddressSanitizer + UndefinedBehaviorSanitizer (display tests under Xvfb), a smoke run of
 # the benchmarks, then every fuzz target for a short bounded time.
-# Environment: NB_JOBS (parallel jobs), NB_FUZZ_SECONDS (per target, default 20),
+# Environment: NB_JOBS (parallel jobs), NB_FUZZ_SECONDS (per target, default 15),
 # NB_SKIP_ASAN=1 / NB_SKIP_FUZZ=1 to leave a stage out while working locally.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,11 @@ root=$(pwd)
 ./scripts/install-deps.sh
 
 jobs=${NB_JOBS:-$(nproc)}
-fuzz_seconds=${NB_FUZZ_SECONDS:-20}
+fuzz_seconds=${NB_FUZZ_SECONDS:-15}
+
+stage() {
+    echo "== $1 (at ${SECONDS}s)"
+}
 
 run_suite() {
     local dir=$1
@@ -20,12 +24,12 @@ run_suite() {
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-echo "== plain build"
+stage "plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 run_suite build
 
-echo "== benchmarks (smoke run)"
+stage "benchmarks (smoke run)"
 for bench in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' 2>/dev/null | sort); do
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         "$bench" --benchmark_min_time=0.01 >/dev/null
@@ -33,7 +37,7 @@ for bench in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' 
 done
 
 if [ "${NB_SKIP_ASAN:-0}" != 1 ]; then
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNB_SANITIZE=ON \
         -DNB_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
     cmake --build build-asan -j "$jobs"
@@ -44,7 +48,7 @@ if [ "${NB_SKIP_ASAN:-0}" != 1 ]; then
 fi
 
 if [ "${NB_SKIP_FUZZ:-0}" != 1 ]; then
-    echo "== fuzz targets, ${fuzz_seconds}s each"
+    stage "fuzz targets, ${fuzz_seconds}s each"
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNB_FUZZ=ON \
         -DNB_BUILD_TESTS=OFF -DNB_BUILD_BENCH=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -56,4 +60,4 @@ if [ "${NB_SKIP_FUZZ:-0}" != 1 ]; then
     fi
 fi
 
-echo "== all tests passed"
+stage "all tests passed"

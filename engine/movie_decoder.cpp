@@ -4,7 +4,10 @@
 #include "engine/movie_decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include <wx/image.h>
 
@@ -12,6 +15,50 @@ extern "C" {
 #include <mpeg2dec/mpeg2.h>
 #include <mpeg2dec/mpeg2convert.h>
 }
+
+namespace {
+
+// libmpeg2 does not clear the memory it allocates, and some damaged streams make it read
+// parts it never wrote (with leftovers of other data there, far out of its buffers). Every
+// block it asks for is therefore zeroed, on the 64-byte alignment its own allocator gives.
+std::mutex BlocksLock;
+std::unordered_set<void*> Blocks; // the blocks given out here, so only these are freed here
+
+void* AllocateZeroed(unsigned size, mpeg2_alloc_t)
+{
+    if (size == 0)
+        return nullptr;
+    const size_t rounded = (size_t(size) + 63) & ~size_t(63);
+    void* block = std::aligned_alloc(64, rounded);
+    if (!block)
+        return nullptr;
+    std::memset(block, 0, rounded);
+    std::lock_guard<std::mutex> lock(BlocksLock);
+    Blocks.insert(block);
+    return block;
+}
+
+int ReleaseZeroed(void* block)
+{
+    {
+        std::lock_guard<std::mutex> lock(BlocksLock);
+        if (Blocks.erase(block) == 0)
+            return 0; // libmpeg2's own, which it frees itself
+    }
+    std::free(block);
+    return 1;
+}
+
+void UseZeroedAllocations()
+{
+    static const bool installed = [] {
+        mpeg2_malloc_hooks(AllocateZeroed, ReleaseZeroed);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
 
 size_t NbMemoryMovieSource::Read(uint8_t* buffer, size_t size)
 {
@@ -35,6 +82,7 @@ NbMovieDecoder::~NbMovieDecoder()
 bool NbMovieDecoder::Open(NbMovieSource& source)
 {
     Close();
+    UseZeroedAllocations();
     Decoder = mpeg2_init();
     if (!Decoder)
         return false;
@@ -155,7 +203,7 @@ bool NbMovieDecoder::AcceptSequence()
 {
     const mpeg2_sequence_t* sequence = Info ? Info->sequence : nullptr;
     if (!sequence || sequence->width == 0 || sequence->height == 0
-        || uint64_t(sequence->width) * sequence->height > MaxFramePixels)
+        || sequence->width > MaxFrameWidth || sequence->height > MaxFrameHeight)
         return false;
     // Every frame buffer of this sequence holds RGB rows of exactly width x 3 bytes; a
     // sequence the converter cannot take would leave planar YUV in them.
@@ -167,6 +215,16 @@ bool NbMovieDecoder::AcceptSequence()
     Period = sequence->frame_period;
     DecodedBuffers.clear();
     return true;
+}
+
+bool NbMovieDecoder::PictureFitsSequence() const
+{
+    // A field picture covers every other line of a frame whose height libmpeg2 takes to be
+    // a multiple of 32; in a sequence only rounded to 16 (a progressive one, where field
+    // pictures are not allowed) it writes its last rows past the frame buffers.
+    const mpeg2_picture_t* picture = Info ? Info->current_picture : nullptr;
+    const bool field = picture && picture->nb_fields == 1;
+    return !field || Height % 32 == 0;
 }
 
 void NbMovieDecoder::NoteDecodedPicture()
@@ -228,6 +286,13 @@ NbMovieStep NbMovieDecoder::DecodePicture()
             break;
         case STATE_SEQUENCE:
             if (!AcceptSequence()) {
+                step.Ended = true;
+                return step;
+            }
+            break;
+        case STATE_PICTURE:
+        case STATE_PICTURE_2ND:
+            if (!PictureFitsSequence()) {
                 step.Ended = true;
                 return step;
             }

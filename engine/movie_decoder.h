@@ -59,9 +59,10 @@ class NbMovieDecoder final : private NbMpegVideoSink {
 public:
     // The most bytes read from the source at a time.
     static constexpr size_t InputSize = 32000;
-    // The largest picture shown (4K UHD): a bigger sequence is taken as damage, before
-    // libmpeg2 allocates its frame buffers for it.
-    static constexpr uint64_t MaxFramePixels = 3840 * 2160;
+    // The largest picture shown: its texture (2048 x 2048 at most) fits every GL driver. A
+    // bigger sequence is taken as damage, before libmpeg2 allocates its frame buffers.
+    static constexpr uint32_t MaxFrameWidth = 2048;
+    static constexpr uint32_t MaxFrameHeight = 2048;
 
     // Notes of the demultiplexer about damaged streams go to `log` (standard error unless
     // given).
@@ -113,6 +114,7 @@ private:
     // Hands the decoder its next input; false when there is none left at all.
     bool Feed();
     bool AcceptSequence();
+    bool PictureFitsSequence() const;
     void NoteDecodedPicture();
     void TakeDisplayFrame();
 

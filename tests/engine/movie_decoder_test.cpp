@@ -172,6 +172,14 @@ TEST(MovieDecoder, EndRightAfterANewSequenceShowsNoFreedPicture)
     EXPECT_FALSE(playback.EndedWithPicture);
 }
 
+TEST(MovieDecoder, FieldPictureInAFrameOfSixteenLinesEndsTheMovie)
+{
+    const Playback playback = Play(MovieFixture("field_in_progressive.m1v"));
+    ASSERT_TRUE(playback.Started);
+    EXPECT_TRUE(playback.Pictures.empty());
+    EXPECT_TRUE(playback.Ended);
+}
+
 TEST(MovieDecoder, TruncatedStreamsPlayWhatTheyHoldAndEnd)
 {
     const NbBytes movie = MovieFixture("colours.mpg");
@@ -235,15 +243,18 @@ TEST(MovieDecoder, StreamsWithoutAPlayableSequencePlayNothing)
             Concat({ Mpeg1Pack(), PlainPacket(0xC0, 2000), ProgramEnd }) },
         { "program end before the video",
             Concat({ Mpeg1Pack(), ProgramEnd, Mpeg1Packet(0xE0, MovieFixture("small.m1v")) }) },
-        { "sequence of too many pixels", sized(4000, 4000) },
+        { "sequence too wide", sized(2064, 16) },
+        { "sequence too high", sized(16, 2064) },
         { "sequence without width", sized(0, 32) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_FALSE(Play(c.Movie).Started);
     }
-    // The same header with its own size plays: the cases above fail on the size alone.
+    // The same header with its own size, or the largest, plays: the cases above fail on
+    // the size alone.
     EXPECT_TRUE(Play(sized(32, 32)).Started);
+    EXPECT_TRUE(Play(sized(2048, 2048)).Started);
 }
 
 TEST(MovieDecoder, CloseReleasesTheDecoderAndForgetsThePicture)

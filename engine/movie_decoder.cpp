@@ -19,10 +19,17 @@ extern "C" {
 namespace {
 
 // libmpeg2 does not clear the memory it allocates, and some damaged streams make it read
-// parts it never wrote (with leftovers of other data there, far out of its buffers). Every
-// block it asks for is therefore zeroed, on the 64-byte alignment its own allocator gives.
+// parts it never wrote: whatever other data left there can lead it far out of its buffers.
+// Every block it asks for is therefore zeroed, on the 64-byte alignment its own allocator
+// gives. The blocks given out here are remembered so that only these are freed here; the
+// set is never destroyed, so a decoder closed during exit still finds it.
 std::mutex BlocksLock;
-std::unordered_set<void*> Blocks; // the blocks given out here, so only these are freed here
+
+std::unordered_set<void*>& Blocks()
+{
+    static auto* blocks = new std::unordered_set<void*>;
+    return *blocks;
+}
 
 void* AllocateZeroed(unsigned size, mpeg2_alloc_t)
 {
@@ -34,7 +41,7 @@ void* AllocateZeroed(unsigned size, mpeg2_alloc_t)
         return nullptr;
     std::memset(block, 0, rounded);
     std::lock_guard<std::mutex> lock(BlocksLock);
-    Blocks.insert(block);
+    Blocks().insert(block);
     return block;
 }
 
@@ -42,7 +49,7 @@ int ReleaseZeroed(void* block)
 {
     {
         std::lock_guard<std::mutex> lock(BlocksLock);
-        if (Blocks.erase(block) == 0)
+        if (Blocks().erase(block) == 0)
             return 0; // libmpeg2's own, which it frees itself
     }
     std::free(block);

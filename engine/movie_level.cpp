@@ -6,13 +6,11 @@
 
 #include <wx/colour.h>
 #include <wx/stream.h>
-#include <wx/time.h>
 
 #include "app/app_core.h"
 #include "app/binary_stream.h"
 #include "app/data_names.h"
 #include "app/renderer.h"
-#include "engine/game.h"
 
 namespace {
 
@@ -84,6 +82,10 @@ void NbMovieLevel::StartLevel()
 {
     if (IsPlaying())
         StopLevel();
+    if (MovieFileName.empty()) {
+        NbEngine::StartLevel();
+        return;
+    }
     const std::optional<std::string> path = ResolveMovieFile(MovieFileName);
     if (!path)
         return;
@@ -102,35 +104,41 @@ void NbMovieLevel::StartLevel()
     if (NbRenderer* renderer = LevelRenderer())
         renderer->Clear(false);
     FrameImage.Create(Decoder.SequenceWidth(), Decoder.SequenceHeight(), true);
-    TimeBase = wxGetLocalTimeMillis().GetValue();
+    TimeBase = NowMs();
     wxTimer::Start(Decoder.IntervalMs(), wxTIMER_CONTINUOUS);
 }
 
-bool NbMovieLevel::StopLevel()
+void NbMovieLevel::StopLevel()
 {
-    wxTimer::Stop();
+    NbEngine::StopLevel();
     if (HasAppCore())
         GetAppCore().Suspended = 0;
     Decoder.Close();
     if (MovieFile.IsOpened())
         MovieFile.Close();
-    return !MovieFile.IsOpened();
 }
 
 void NbMovieLevel::Notify()
 {
-    if (Decoding || !IsPlaying())
+    if (!IsPlaying()) {
+        // A stopped movie's late tick must not run the loop, whose end closes the program.
+        if (MovieFileName.empty())
+            NbEngine::Notify();
         return;
+    }
+    if (Decoding)
+        return;
+    // Start-up starts the loop's one-shot timer after the start level's start, which takes
+    // the place of the movie's: the movie takes its own back.
+    if (!IsRunning() || IsOneShot())
+        wxTimer::Start(Decoder.IntervalMs(), wxTIMER_CONTINUOUS);
     Decoding = 1;
     const NbMovieStep step = Decoder.DecodePicture();
     if (step.Picture)
         ShowFrame();
     Decoding = 0;
-    if (!step.Ended)
-        return;
-    StopLevel();
-    if (!NextLevelName.empty())
-        StartNextLevel();
+    if (step.Ended)
+        EndMovie();
 }
 
 void NbMovieLevel::ShowFrame()
@@ -144,21 +152,15 @@ void NbMovieLevel::ShowFrame()
     renderer->Present();
 }
 
-void NbMovieLevel::StartNextLevel()
+void NbMovieLevel::EndMovie()
 {
-    // A bare name lies in the levels folder.
-    std::string name = NextLevelName;
-    if (name.find_first_of("/\\") == std::string::npos)
-        name = "levels/" + name;
-    if (Game != nullptr)
-        Game->SaveSettings(NbGame::SettingsFileName);
-    // A level that cannot be found or read whole is not started (a damaged one is
-    // reported).
-    if (!ReadLevelFile(name))
+    if (NextLevelName.empty()) {
+        StopLevel();
         return;
-    LevelFileName = name;
-    StartLevel();
-    TimeOutLeft = int64_t(TimeOut) * 1000;
-    FadeInLeft = int64_t(FadeIn) * 1000;
-    FadeOutLeft = int64_t(FadeOut) * 1000;
+    }
+    // The switch stops this level first. A next level without a movie plays in the game
+    // loop, which start-up would otherwise have started.
+    StartNextLevel();
+    if (!IsPlaying() && Running != 0)
+        StartGameLoopTimer();
 }

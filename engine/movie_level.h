@@ -1,6 +1,8 @@
 // NbMovieLevel: the engine variant that plays an MPEG video file as a level. Instead of the
 // game loop, its timer decodes one picture a tick and draws it on the canvas; when the
-// movie ends the level stops, and the next level, when the level names one, is started.
+// movie ends the level stops, and the next level, when the level names one, is started. A
+// level without a movie (a plain level file, or the next level of a movie) runs as the
+// plain engine runs it.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,6 @@
 
 class NbMovieLevel : public NbEngine {
 public:
-    // The extension the editor gives a movie level file.
-    static constexpr const char* FileExtension = "mlevel";
-
     NbMovieLevel();
     ~NbMovieLevel() override;
 
@@ -29,22 +28,21 @@ public:
 
     // Opens the movie and plays it from its first sequence: the timer ticks once a picture,
     // and the application draws nothing else meanwhile. A name that leaves the game's data,
-    // a missing file or one without a playable sequence plays nothing and holds nothing.
-    void StartLevel();
-    // Stops the timer, lets the application draw again, releases the decoder and closes the
-    // file. True when the file is closed afterwards.
-    bool StopLevel();
+    // a missing file or one without a playable sequence plays nothing and holds nothing. A
+    // level that names no movie starts as a plain level.
+    void StartLevel() override;
+    // The engine's stop, then the application draws again, and the decoder and the file
+    // are released.
+    void StopLevel() override;
     // One timer tick: the next picture drawn and presented. At the end of the movie the
-    // level stops; when it names a next level, that level is loaded and started.
+    // level stops; when it names a next level, that level is loaded and started. A level
+    // without a movie runs the game loop.
     void Notify() override;
 
     void SetMovieFileName(const std::string& name);
     bool IsPlaying() const { return Decoder.IsOpen(); }
     // The timer's interval while a movie plays: one picture, in milliseconds.
     int32_t PictureInterval() const { return Decoder.IntervalMs(); }
-
-    // A level file name with the movie level extension when it has no extension of its own.
-    static std::string WithMovieLevelExtension(const std::string& name);
 
     std::string MovieFileName;
     wxFile MovieFile;
@@ -67,9 +65,7 @@ private:
     };
 
     void ShowFrame();
-    // The switch the game loop makes on a next-level request, for the movie level that
-    // replaces the loop.
-    void StartNextLevel();
+    void EndMovie();
 
     FileSource Source { MovieFile };
     NbMovieDecoder Decoder;

@@ -12,6 +12,7 @@
 #include <wx/colour.h>
 
 #include "app/renderer.h"
+#include "engine/game_loop.h"
 #include "engine/movie_level.h"
 #include "platform/display/gamma_ramp.h"
 #include "tests/engine/movie_test_data.h"
@@ -46,6 +47,13 @@ const Rgb Yellow { 255, 255, 0 };
 const Rgb Magenta { 255, 0, 255 };
 const std::vector<Rgb> ColoursPictures { Red, Red, Red, Green, Green, Green, Blue, Blue, Blue };
 
+// Records what the game loop asks of the program's window.
+class RecordingHost : public NbLoopHost {
+public:
+    void DestroyMainWindow() override { ++Destroyed; }
+    int Destroyed = 0;
+};
+
 class MovieLevelDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowWidth, WindowHeight); }
@@ -61,6 +69,7 @@ protected:
         Renderer.UseGammaRamp(&Gamma);
         ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowWidth, WindowHeight));
         Level.RendererOverride = &Renderer;
+        Level.Host = &Host;
         WriteFile("movies/colours.mpg", MovieFixture("colours.mpg"));
         WriteFile("movies/small.m1v", MovieFixture("small.m1v"));
         // What the movie does not cover keeps this colour.
@@ -74,6 +83,7 @@ protected:
     {
         Level.StopLevel();
         Level.RendererOverride = nullptr;
+        Level.Host = nullptr;
     }
 
     void WriteFile(const std::string& name, const NbBytes& bytes)
@@ -133,6 +143,7 @@ protected:
     NbScopedWorkingDirectory InDir { Dir.Path() };
     NbRecordingGammaRamp Gamma;
     NbRenderer Renderer;
+    RecordingHost Host;
     NbMovieLevel Level;
 };
 
@@ -164,8 +175,27 @@ TEST_F(MovieLevelDisplay, EachTickDrawsTheNextPictureAndTheEndStopsTheLevel)
     // The stream has no end code: its end is the end of the file, and the last tick showed
     // the last picture.
     ExpectStopped();
-    Level.Notify(); // a late tick does nothing
+    // A late tick does nothing: above all it does not run the game loop, whose end would
+    // close the program.
+    Level.Notify();
     EXPECT_FALSE(Level.IsPlaying());
+    EXPECT_EQ(Host.Destroyed, 0);
+    EXPECT_EQ(Level.Running, 0);
+}
+
+TEST_F(MovieLevelDisplay, AMovieKeepsItsTimerWhenStartUpStartsTheLoopsTimer)
+{
+    Level.MovieFileName = "movies/colours.mpg";
+    Level.StartLevel();
+    ASSERT_TRUE(Level.IsPlaying());
+    // Start-up starts the loop's one-shot timer after the start level's start.
+    Level.StartGameLoopTimer();
+    Level.Notify();
+    EXPECT_PRED2(Near, Presented(32, 24), Red);
+    EXPECT_TRUE(Level.IsRunning());
+    EXPECT_FALSE(Level.IsOneShot());
+    EXPECT_EQ(Level.GetInterval(), 40);
+    Level.wxTimer::Stop();
 }
 
 TEST_F(MovieLevelDisplay, AtTheEndOfTheMovieTheNextLevelStarts)
@@ -197,6 +227,34 @@ TEST_F(MovieLevelDisplay, AtTheEndOfTheMovieTheNextLevelStarts)
     EXPECT_TRUE(Core.Messages.empty());
 }
 
+TEST_F(MovieLevelDisplay, ANextLevelWithoutAMovieRunsInTheGameLoop)
+{
+    {
+        // A plain level file, as the plain engine writes it.
+        NbEngine plain;
+        plain.TimeOut = 3;
+        std::filesystem::create_directories(Dir / "levels");
+        ASSERT_TRUE(plain.WriteLevelFile("levels/plain.level", false));
+    }
+    Level.NextLevelName = "plain.level";
+    Start("movies/small.m1v");
+    EXPECT_EQ(PlayToTheEnd(), 2);
+    EXPECT_FALSE(Level.IsPlaying());
+    EXPECT_EQ(Level.LevelFileName, "levels/plain.level");
+    EXPECT_EQ(Level.MovieFileName, "");
+    EXPECT_EQ(Level.TimeOut, 3);
+    EXPECT_EQ(Level.Running, 1);
+    EXPECT_EQ(Level.Started, 1);
+    EXPECT_EQ(Level.TimeOutLeft, 3000);
+    EXPECT_EQ(Core.Suspended, 0);
+    // The loop's timer, as start-up starts it.
+    EXPECT_TRUE(Level.IsRunning());
+    EXPECT_TRUE(Level.IsOneShot());
+    EXPECT_EQ(Level.RunValue, 20);
+    Level.wxTimer::Stop();
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
 TEST_F(MovieLevelDisplay, ANextLevelThatCannotBeFoundLeavesTheLevelStopped)
 {
     Level.NextLevelName = "missing.mlevel";
@@ -205,6 +263,8 @@ TEST_F(MovieLevelDisplay, ANextLevelThatCannotBeFoundLeavesTheLevelStopped)
     ExpectStopped();
     EXPECT_EQ(Level.NextLevelName, "missing.mlevel");
     EXPECT_EQ(Level.MovieFileName, "movies/small.m1v");
+    EXPECT_EQ(Level.Running, 0);
+    EXPECT_EQ(Level.RunValue, 0);
     EXPECT_TRUE(Core.Messages.empty());
 }
 
@@ -281,7 +341,6 @@ TEST_F(MovieLevelDisplay, AStartWithNothingToPlayHoldsNothing)
         const char* Name;
         std::string Movie;
     } cases[] = {
-        { "no name", "" },
         { "missing file", "movies/missing.mpg" },
         { "outside the game's data", "../movie-outside.mpg" },
         { "absolute path", std::filesystem::absolute(outside).lexically_normal().string() },
@@ -298,4 +357,13 @@ TEST_F(MovieLevelDisplay, AStartWithNothingToPlayHoldsNothing)
         EXPECT_EQ(Core.Suspended, 0);
     }
     std::filesystem::remove(outside);
+}
+
+TEST_F(MovieLevelDisplay, ALevelWithoutAMovieStartsAsAPlainLevel)
+{
+    Start("");
+    EXPECT_FALSE(Level.IsPlaying());
+    EXPECT_EQ(Level.Running, 1);
+    EXPECT_EQ(Level.Started, 1);
+    EXPECT_EQ(Core.Suspended, 0);
 }

@@ -122,6 +122,11 @@ public:
     NbEntity* FindTopmostAt(int32_t x, int32_t y) const;
     NbEntity* FindTopmostInIndex(int32_t x, int32_t y) const;
 
+    // Background music: no part of the program plays the music BckMusicFile names; the
+    // natives StartBckMusic and StopBckMusic call these, which do nothing.
+    void StartBckMusic() { }
+    void StopBckMusic() { }
+
     // ---- level files
     // Replaces the level by the one in the inflated stream. A version other than the
     // current one is reported and read by its own rules. False when the stream ends early

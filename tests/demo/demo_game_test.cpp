@@ -174,15 +174,17 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
     std::this_thread::sleep_for(500ms);
     const NbScreenshot second = play.Shot();
     ASSERT_TRUE(MeadowLook(second)) << "the first level ended within half a second";
-    const NbPoint centre { ViewWidth / 2.0, ViewHeight / 2.0 };
+    // The camera's position is the middle of the view: there stands the player's corner.
+    const NbPoint shirt { ViewWidth / 2 + NbDemoPalette::HeroShirtMiddleX,
+        ViewHeight / 2 + NbDemoPalette::HeroShirtMiddleY };
     const auto heroBefore = first->Centroid(NbDemoPalette::HeroShirt);
     const auto heroAfter = second.Centroid(NbDemoPalette::HeroShirt);
     const auto gemBefore = first->Centroid(NbDemoPalette::GemCore);
     const auto gemAfter = second.Centroid(NbDemoPalette::GemCore);
     ASSERT_TRUE(heroBefore && heroAfter && gemBefore && gemAfter)
         << "the player or the gem is gone";
-    EXPECT_LT(Distance(*heroBefore, centre), 40) << "the camera does not follow the player";
-    EXPECT_LT(Distance(*heroAfter, centre), 40) << "the camera does not follow the player";
+    EXPECT_LT(Distance(*heroBefore, shirt), 6) << "the camera does not follow the player";
+    EXPECT_LT(Distance(*heroAfter, shirt), 6) << "the camera does not follow the player";
     // The gem stands still in the world: on the screen it moves by what the player walked.
     EXPECT_GT(Distance(*gemBefore, *gemAfter), 10) << "the player did not walk";
 

@@ -14,8 +14,11 @@ struct NbRgba {
 };
 
 namespace NbDemoPalette {
-// The player's shirt, in every frame of every direction.
+// The player's shirt, in every frame of every direction, and where its middle lies in the
+// player's 32 x 48 picture (an arm in front of it moves the middle by a pixel or two).
 inline constexpr NbRgba HeroShirt { 30, 144, 255 };
+inline constexpr double HeroShirtMiddleX = 15.5;
+inline constexpr double HeroShirtMiddleY = 26.5;
 // The gem's core, in every frame of its sparkle.
 inline constexpr NbRgba GemCore { 230, 30, 200 };
 // The ground of the first level (grass and flower tiles) and of the second (stone tiles).

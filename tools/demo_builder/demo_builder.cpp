@@ -4,8 +4,9 @@
 //
 // SOURCES is the game's source folder (demo/ in the repository): "GameEngine.cnf",
 // "game.txt" (start level and language), animation libraries in anim/, level
-// descriptions in levels/, language texts in languages/<Language>.txt. SCRIPTS holds the
-// compiled scripts. OUTPUT becomes the game folder: the two settings files, the data pack
+// descriptions in levels/, language texts in languages/<Language>.txt, scripts in
+// scripts/. SCRIPTS holds the scripts compiled by the build. OUTPUT becomes the game folder: the
+// two settings files, the data pack
 // "<AppTitle>.dat" and the loose files the pack was made from. The pictures and sounds are
 // drawn and synthesised here; the levels are written by the engine's own level writer and
 // "Game.cnf" by the game object. The folder is built beside OUTPUT and put in its place
@@ -210,19 +211,18 @@ private:
             && WriteData("sounds/step.wav", BuildWav(SynthStep(rate), rate));
     }
 
+    // The compiled image of every script source, and nothing else the folder may hold.
     bool CopyScripts()
     {
-        std::error_code failed;
-        for (const fs::directory_entry& entry : fs::directory_iterator(Scripts, failed)) {
-            if (entry.path().extension() != ".amx")
-                continue;
+        for (const fs::path& source : SourceFiles("scripts", ".sma")) {
+            const std::string image = source.stem().string() + ".amx";
             std::string bytes;
-            if (!ReadFile(entry.path(), bytes))
-                return Fail("cannot read " + entry.path().string());
-            if (!WriteData("scripts/" + AsciiLower(entry.path().filename().string()), bytes))
+            if (!ReadFile(Scripts / image, bytes))
+                return Fail("cannot read the compiled script " + (Scripts / image).string());
+            if (!WriteData("scripts/" + AsciiLower(image), bytes))
                 return false;
         }
-        return failed ? Fail("cannot list " + Scripts.string()) : true;
+        return true;
     }
 
     bool MakeLevels()

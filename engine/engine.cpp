@@ -27,8 +27,19 @@ NbEngine::CurrentScope::~CurrentScope()
     SetWorldContext(Previous);
 }
 
-NbEngine::NbEngine()
+namespace {
+NbEngine* CurrentEngine = nullptr;
+} // namespace
+
+NbEngine* GetCurrentEngine()
 {
+    return CurrentEngine;
+}
+
+NbEngine::NbEngine()
+    : PreviousEngine(CurrentEngine)
+{
+    CurrentEngine = this;
     PreviousContext = SetWorldContext(&World);
     PreviousEnvironment = &GetScriptEnvironment();
     SetScriptEnvironment(&Environment);
@@ -53,6 +64,8 @@ NbEngine::~NbEngine()
         SetWorldContext(PreviousContext);
     if (&GetScriptEnvironment() == &Environment)
         SetScriptEnvironment(PreviousEnvironment);
+    if (CurrentEngine == this)
+        CurrentEngine = PreviousEngine;
 }
 
 bool NbEngine::ClearLevel()

@@ -359,6 +359,7 @@ private:
     EnvironmentSide Environment { *this };
     NbWorldContext* PreviousContext = nullptr;
     NbScriptEnvironment* PreviousEnvironment = nullptr;
+    NbEngine* PreviousEngine = nullptr;
 
     // The loop's own state for one run: the next pass counts 100 ms after a long one; the
     // view rectangle stays when there is no camera; short passes carry their time to the
@@ -371,3 +372,7 @@ private:
     // The joystick's buttons held at the last poll (bit n - 1 for button n).
     uint32_t JoystickButtons = 0;
 };
+
+// The engine the script natives act on: the one constructed last that still exists (the
+// game's, in the program); the one before comes back when it goes. Null when there is none.
+NbEngine* GetCurrentEngine();

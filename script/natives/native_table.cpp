@@ -5,8 +5,10 @@
 
 #include "script/native_table.h"
 #include "script/natives/event_natives.h"
+#include "script/natives/level_natives.h"
 
 const AMX_NATIVE_INFO NbScriptNatives[] = {
+    { "SetNextLevel", NbScript_SetNextLevel }, // 17
     { "StartTimer", NbScript_StartTimer }, // 28
     { "AddCommandEvent", NbScript_AddCommandEvent }, // 29
     { "RemoveEvent", NbScript_RemoveEvent }, // 30
@@ -14,6 +16,7 @@ const AMX_NATIVE_INFO NbScriptNatives[] = {
     { "CallUserEvent", NbScript_CallUserEvent }, // 32
     { "UserLogTrace", NbScript_UserLogTrace }, // 97
     { "SetEntityScript", NbScript_SetEntityScript }, // 135
+    { "LoadLevel", NbScript_LoadLevel }, // 176
     { nullptr, nullptr },
 };
 

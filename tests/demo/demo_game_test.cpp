@@ -1,0 +1,337 @@
+// The demo game played as a player would: the real program started in a copy of the game
+// folder on an X server of its own, screenshots taken with ImageMagick's import, keys sent
+// and the window closed from outside. The same game is played from the whole folder, from
+// the data pack alone and from the loose files alone; damaged copies are played by the
+// recording build of the program, whose message boxes land on its standard error stream.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/demo/screenshot.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_support.h"
+#include "tests/support/x_server.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string Title = "NbEngine Demo";
+const std::string PackName = Title + ".dat";
+// The game's window size ("GameEngine.cnf"); the X screen has the same, so that the
+// full-screen frame is exactly the game's view.
+constexpr int ViewWidth = 800;
+constexpr int ViewHeight = 600;
+
+enum class Layout { WholeFolder, PackOnly, LooseFilesOnly };
+
+const char* LayoutName(Layout layout)
+{
+    switch (layout) {
+    case Layout::WholeFolder:
+        return "WholeFolder";
+    case Layout::PackOnly:
+        return "PackOnly";
+    default:
+        return "LooseFilesOnly";
+    }
+}
+
+void PrintTo(Layout layout, std::ostream* out)
+{
+    *out << LayoutName(layout);
+}
+
+// Copies the game the build made: both settings files, and the pack, the loose files or
+// both.
+void CopyGame(Layout layout, const fs::path& to)
+{
+    const fs::path from = NB_DEMO_GAME_DIR;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path relative = fs::relative(entry.path(), from);
+        const std::string name = relative.generic_string();
+        const bool settings = name == "GameEngine.cnf" || name == "Game.cnf";
+        const bool pack = name == PackName;
+        const bool wanted
+            = settings || (pack ? layout != Layout::LooseFilesOnly : layout != Layout::PackOnly);
+        if (!wanted)
+            continue;
+        fs::create_directories((to / relative).parent_path());
+        fs::copy_file(entry.path(), to / relative);
+    }
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat info { };
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The first level: its grass fills the view with no fade over it, and the player is there.
+bool MeadowLook(const NbScreenshot& shot)
+{
+    return shot.Share(NbDemoPalette::Grass) > 0.10 && shot.Count(NbDemoPalette::HeroShirt) > 0;
+}
+
+// The second level: stone fills the view, and nothing of the meadow is left.
+bool CaveLook(const NbScreenshot& shot)
+{
+    return shot.Share(NbDemoPalette::Stone) > 0.10 && shot.Count(NbDemoPalette::Grass) == 0;
+}
+
+double Distance(NbPoint a, NbPoint b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+
+// One copy of the game and the program playing it.
+class DemoPlay {
+public:
+    explicit DemoPlay(Layout layout)
+        : X(ViewWidth, ViewHeight)
+    {
+        CopyGame(layout, Game.Path());
+    }
+
+    bool Start(const std::string& program)
+    {
+        if (!X.Ok())
+            return false;
+        NbChildOptions options;
+        options.Args = { program };
+        options.WorkingDirectory = Game.Path();
+        options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
+        Program = std::make_unique<NbChildProcess>(options);
+        std::vector<unsigned long> found;
+        NbWaitUntil(
+            [&] { return !(found = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); }, 20s);
+        Window = found.empty() ? 0 : found.front();
+        return Window != 0;
+    }
+
+    NbScreenshot Shot() const { return NbScreenshot::Take(X.Name(), Window); }
+
+    // Screenshots until one shows what `look` asks for; none when the time is up.
+    std::optional<NbScreenshot> WaitFor(
+        const std::function<bool(const NbScreenshot&)>& look, std::chrono::milliseconds timeout)
+    {
+        NbScreenshot shot;
+        if (NbWaitUntil([&] { return look(shot = Shot()); }, timeout))
+            return shot;
+        return std::nullopt;
+    }
+
+    // Sends the key until the picture shows the look; keys that come while the program is
+    // busy with something else are sent again.
+    bool PressUntil(const std::string& key, const std::function<bool(const NbScreenshot&)>& look)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            NbXdotool(X.Name(), { "windowfocus", std::to_string(Window) });
+            NbXdotool(X.Name(), { "key", key });
+            if (WaitFor(look, 1500ms))
+                return true;
+        }
+        return false;
+    }
+
+    bool Close() { return NbRequestWindowClose(X.Name(), Window); }
+
+    NbPrivateXServer X;
+    NbTempDir Game;
+    NbTempDir Home;
+    std::unique_ptr<NbChildProcess> Program;
+    unsigned long Window = 0;
+};
+
+class DemoGame : public ::testing::TestWithParam<Layout> { };
+
+TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
+{
+    DemoPlay play(GetParam());
+    const std::string settingsWritten = NbTempDir::Read(play.Game / "Game.cnf");
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/app/nbengine")) << "no window";
+    auto& program = *play.Program;
+
+    // The meadow, once it has faded in: the player walks round the gem, the camera with him.
+    const auto first = play.WaitFor(MeadowLook, 20s);
+    ASSERT_TRUE(first) << "the first level never showed\n" << program.Stderr();
+    std::this_thread::sleep_for(500ms);
+    const NbScreenshot second = play.Shot();
+    ASSERT_TRUE(MeadowLook(second)) << "the first level ended within half a second";
+    // The camera's position is the middle of the view: there stands the player's corner.
+    const NbPoint shirt { ViewWidth / 2 + NbDemoPalette::HeroShirtMiddleX,
+        ViewHeight / 2 + NbDemoPalette::HeroShirtMiddleY };
+    const auto heroBefore = first->Centroid(NbDemoPalette::HeroShirt);
+    const auto heroAfter = second.Centroid(NbDemoPalette::HeroShirt);
+    const auto gemBefore = first->Centroid(NbDemoPalette::GemCore);
+    const auto gemAfter = second.Centroid(NbDemoPalette::GemCore);
+    ASSERT_TRUE(heroBefore && heroAfter && gemBefore && gemAfter)
+        << "the player or the gem is gone";
+    EXPECT_LT(Distance(*heroBefore, shirt), 6) << "the camera does not follow the player";
+    EXPECT_LT(Distance(*heroAfter, shirt), 6) << "the camera does not follow the player";
+    // The gem stands still in the world: on the screen it moves by what the player walked.
+    EXPECT_GT(Distance(*gemBefore, *gemAfter), 10) << "the player did not walk";
+
+    // No key: the time-out ends the meadow, and its script moves on to the cave.
+    ASSERT_TRUE(play.WaitFor(CaveLook, 30s)) << "the level did not switch\n" << program.Stderr();
+    EXPECT_TRUE(program.Running());
+
+    // F1 reaches the cave's level script, which takes the player back to the meadow.
+    EXPECT_TRUE(play.PressUntil("F1", MeadowLook)) << "F1 did not reach the cave's script";
+
+    // Every switch writes "Game.cnf"; closing the window writes it once more.
+    const ino_t beforeClose = InodeOf(play.Game / "Game.cnf");
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(program.Wait(20s)) << "closing the window did not end the program";
+    EXPECT_EQ(program.KilledBy, 0) << program.Stderr();
+    EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
+    EXPECT_NE(InodeOf(play.Game / "Game.cnf"), beforeClose) << "not written at the exit";
+    EXPECT_EQ(NbTempDir::Read(play.Game / "Game.cnf"), settingsWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DemoGame,
+    ::testing::Values(Layout::WholeFolder, Layout::PackOnly, Layout::LooseFilesOnly),
+    [](const ::testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
+
+// ---- damaged copies
+
+// Where the bytes of a pack entry's zlib stream lie in the pack.
+struct PackSpan {
+    size_t Offset = 0;
+    size_t Length = 0;
+};
+
+uint32_t ReadU32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+    return value;
+}
+
+std::optional<PackSpan> FindPackEntry(const std::string& pack, const std::string& wanted)
+{
+    const uint32_t base = ReadU32(pack, 0);
+    const uint32_t count = ReadU32(pack, 4);
+    size_t at = 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t nameLength = static_cast<uint8_t>(pack.at(at))
+            | (static_cast<size_t>(static_cast<uint8_t>(pack.at(at + 1))) << 8);
+        const std::string name = pack.substr(at + 2, nameLength);
+        at += 2 + nameLength;
+        const uint32_t offset = ReadU32(pack, at + 4);
+        at += 8;
+        if (name == wanted) {
+            const size_t block = static_cast<size_t>(base) + offset;
+            return PackSpan { block + 4, ReadU32(pack, block) };
+        }
+    }
+    return std::nullopt;
+}
+
+// Turns the middle bytes of a range over, so that a zlib stream fails its checks.
+void Spoil(std::string& bytes, size_t offset, size_t length)
+{
+    const size_t from = offset + length / 3;
+    for (size_t i = from; i < from + length / 3 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+}
+
+struct DamageCase {
+    const char* Name;
+    Layout Copy;
+    std::function<void(const fs::path& game)> Damage;
+    // What the program says; empty when it says nothing.
+    std::string Message;
+    // The game goes on to the cave in spite of it.
+    bool ReachesTheCave;
+};
+
+const DamageCase DamageCases[] = {
+    { "StartLevelIsNoLevel", Layout::LooseFilesOnly,
+        [](const fs::path& game) { WriteBytes(game / "levels/meadow.level", "no level here"); },
+        "Cannot read the data file levels/meadow.level.", false },
+    { "NextLevelSpoilt", Layout::LooseFilesOnly,
+        [](const fs::path& game) {
+            std::string level = NbTempDir::Read(game / "levels/cave.level");
+            Spoil(level, 0, level.size());
+            WriteBytes(game / "levels/cave.level", level);
+        },
+        "Cannot read the data file levels/cave.level.", false },
+    { "PackEntrySpoilt", Layout::PackOnly,
+        [](const fs::path& game) {
+            std::string pack = NbTempDir::Read(game / PackName);
+            const auto entry = FindPackEntry(pack, "levels/meadow.level");
+            ASSERT_TRUE(entry);
+            Spoil(pack, entry->Offset, entry->Length);
+            WriteBytes(game / PackName, pack);
+        },
+        "Cannot read the data file levels/meadow.level (" + PackName + ").", false },
+    { "PackCutShort", Layout::PackOnly,
+        [](const fs::path& game) {
+            WriteBytes(game / PackName, NbTempDir::Read(game / PackName).substr(0, 100));
+        },
+        "Cannot read the data file " + PackName + ".", false },
+    // A script that cannot be loaded is not reported: its entity plays without it.
+    { "EntityScriptIsNoScript", Layout::LooseFilesOnly,
+        [](const fs::path& game) { WriteBytes(game / "scripts/hero.amx", "no script here"); }, "",
+        true },
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out)
+{
+    *out << damage.Name;
+}
+
+class DamagedGame : public ::testing::TestWithParam<DamageCase> { };
+
+TEST_P(DamagedGame, IsReportedAndThePlayGoesOnUntilTheWindowIsClosed)
+{
+    const DamageCase& damage = GetParam();
+    DemoPlay play(damage.Copy);
+    damage.Damage(play.Game.Path());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/tests/demo/nbengine_recording")) << "no window";
+    auto& program = *play.Program;
+    const std::string said = "message box: Message: " + damage.Message;
+
+    if (!damage.Message.empty()) {
+        EXPECT_TRUE(
+            NbWaitUntil([&] { return program.Stderr().find(said) != std::string::npos; }, 30s))
+            << program.Stderr();
+    }
+    if (damage.ReachesTheCave) {
+        EXPECT_TRUE(play.WaitFor(CaveLook, 30s)) << program.Stderr();
+    }
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(program.Running()) << "the program ended by itself\n" << program.Stderr();
+    if (damage.Message.empty()) {
+        EXPECT_EQ(program.Stderr().find("message box:"), std::string::npos) << program.Stderr();
+    }
+
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(program.Wait(20s)) << "closing the window did not end the program";
+    EXPECT_EQ(program.KilledBy, 0) << program.Stderr();
+    EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedGame, ::testing::ValuesIn(DamageCases),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.Name; });
+
+} // namespace

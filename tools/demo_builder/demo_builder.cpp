@@ -1,0 +1,342 @@
+// nb_demo_builder: makes the demo game's folder from its sources.
+//
+//   nb_demo_builder SOURCES SCRIPTS OUTPUT
+//
+// SOURCES is the game's source folder (demo/ in the repository): "GameEngine.cnf",
+// "game.txt" (start level and language), animation libraries in anim/, level
+// descriptions in levels/, language texts in languages/<Language>.txt, scripts in
+// scripts/. SCRIPTS holds the scripts compiled by the build. OUTPUT becomes the game folder: the
+// two settings files, the data pack
+// "<AppTitle>.dat" and the loose files the pack was made from. The pictures and sounds are
+// drawn and synthesised here; the levels are written by the engine's own level writer and
+// "Game.cnf" by the game object. The folder is built beside OUTPUT and put in its place
+// only when everything in it was made.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "app/app_core.h"
+#include "app/data_names.h"
+#include "app/latin1_text.h"
+#include "app/tga.h"
+#include "engine/engine.h"
+#include "engine/game.h"
+#include "tools/demo_builder/art.h"
+#include "tools/demo_builder/language_file.h"
+#include "tools/demo_builder/level_description.h"
+#include "tools/demo_builder/wav_file.h"
+#include "tools/packer/pack_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything the build does; the first failure stops it with its reason.
+class Build {
+public:
+    Build(fs::path sources, fs::path scripts, fs::path output)
+        : Sources(std::move(sources))
+        , Scripts(std::move(scripts))
+        , Output(std::move(output))
+        , Staging(Output.string() + ".new")
+    {
+        // Messages of the engine's writers are failures of the build.
+        Core.SetMessageHandler([this](const wxString& text, const wxString&, long) {
+            Fail(NbToLatin1(text));
+            return wxOK;
+        });
+    }
+
+    bool Run()
+    {
+        std::error_code ignored;
+        fs::remove_all(Staging, ignored);
+        if (!fs::create_directories(Staging, ignored))
+            return Fail("cannot create " + Staging.string());
+        const bool made = ReadSettings() && MakeArt() && CopyAnimations() && MakeTexts()
+            && MakeSounds() && CopyScripts() && MakeLevels() && CheckReferences()
+            && MakeGameSettings() && MakePack();
+        if (!made || !Error.empty()) {
+            fs::remove_all(Staging, ignored);
+            return false;
+        }
+        fs::remove_all(Output, ignored);
+        std::error_code failed;
+        fs::rename(Staging, Output, failed);
+        if (failed)
+            return Fail("cannot move " + Staging.string() + " to " + Output.string());
+        return true;
+    }
+
+    const std::string& Reason() const { return Error; }
+
+private:
+    bool Fail(const std::string& what)
+    {
+        if (Error.empty())
+            Error = what;
+        return false;
+    }
+
+    static bool ReadFile(const fs::path& path, std::string& bytes)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return static_cast<bool>(in) || in.eof();
+    }
+
+    bool WriteData(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = Staging / name;
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            return Fail("cannot write " + path.string());
+        Made.insert(name);
+        return true;
+    }
+
+    // Key=value lines of a small settings text; `#` starts a comment line.
+    static std::string Setting(const std::string& text, const std::string& key)
+    {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        }
+        return {};
+    }
+
+    bool ReadSettings()
+    {
+        std::string engineSettings, game;
+        if (!ReadFile(Sources / "GameEngine.cnf", engineSettings))
+            return Fail("cannot read " + (Sources / "GameEngine.cnf").string());
+        if (!ReadFile(Sources / "game.txt", game))
+            return Fail("cannot read " + (Sources / "game.txt").string());
+        Title = Setting(engineSettings, "AppTitle");
+        StartLevel = Setting(game, "StartLevel");
+        Language = Setting(game, "Language");
+        if (Title.empty() || StartLevel.empty() || Language.empty())
+            return Fail(
+                "AppTitle in GameEngine.cnf, StartLevel and Language in game.txt are needed");
+        std::ofstream out(Staging / "GameEngine.cnf", std::ios::binary);
+        out << engineSettings;
+        return out ? true : Fail("cannot write GameEngine.cnf");
+    }
+
+    bool MakeArt()
+    {
+        for (const NbArtImage& image : DrawDemoArt()) {
+            const NbCanvas& picture = image.Picture;
+            if (!WriteTga((Staging / image.Name).string(), static_cast<uint16_t>(picture.Width()),
+                    static_cast<uint16_t>(picture.Height()), picture.Pixels().data(), true))
+                return Fail("cannot write " + image.Name);
+            Made.insert(image.Name);
+        }
+        return true;
+    }
+
+    // The values of an animation library's image lines: its second line counts them and
+    // they follow the two count lines, each the part after the last "=".
+    static std::vector<std::string> LibraryImages(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t equals = line.rfind('=');
+            lines.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
+        }
+        std::vector<std::string> images;
+        const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
+        for (int i = 0; i < count && 2 + static_cast<size_t>(i) < lines.size(); ++i)
+            images.push_back(NormaliseDataName("anim/" + lines[2 + static_cast<size_t>(i)]));
+        return images;
+    }
+
+    bool CopyAnimations()
+    {
+        for (const fs::path& source : SourceFiles("anim", ".ani")) {
+            std::string text;
+            if (!ReadFile(source, text))
+                return Fail("cannot read " + source.string());
+            for (const std::string& image : LibraryImages(text))
+                if (!Made.contains(image))
+                    return Fail(source.string() + " names the image " + image
+                        + ", which the builder does not draw");
+            if (!WriteData("anim/" + AsciiLower(source.filename().string()), text))
+                return false;
+        }
+        return true;
+    }
+
+    bool MakeTexts()
+    {
+        for (const fs::path& source : SourceFiles("languages", ".txt")) {
+            std::string text, error;
+            std::vector<NbLanguageText> texts;
+            if (!ReadFile(source, text))
+                return Fail("cannot read " + source.string());
+            if (!ParseLanguageSource(text, texts, error))
+                return Fail(source.string() + ": " + error);
+            const std::string folder = AsciiLower(source.stem().string());
+            if (!WriteData(folder + "/language.dat", BuildLanguageDatabase(texts)))
+                return false;
+        }
+        return true;
+    }
+
+    bool MakeSounds()
+    {
+        constexpr uint32_t rate = 22050;
+        return WriteData("sounds/chime.wav", BuildWav(SynthChime(rate), rate))
+            && WriteData("sounds/step.wav", BuildWav(SynthStep(rate), rate));
+    }
+
+    // The compiled image of every script source, and nothing else the folder may hold.
+    bool CopyScripts()
+    {
+        for (const fs::path& source : SourceFiles("scripts", ".sma")) {
+            const std::string image = source.stem().string() + ".amx";
+            std::string bytes;
+            if (!ReadFile(Scripts / image, bytes))
+                return Fail("cannot read the compiled script " + (Scripts / image).string());
+            if (!WriteData("scripts/" + AsciiLower(image), bytes))
+                return false;
+        }
+        return true;
+    }
+
+    bool MakeLevels()
+    {
+        for (const fs::path& source : SourceFiles("levels", ".txt")) {
+            std::string text, error;
+            if (!ReadFile(source, text))
+                return Fail("cannot read " + source.string());
+            NbEngine engine;
+            NbLevelReferences references;
+            if (!BuildLevelFromDescription(
+                    text, source.filename().string(), Staging, engine, references, error))
+                return Fail(error);
+            const std::string name = "levels/" + AsciiLower(source.stem().string()) + ".level";
+            fs::create_directories(Staging / "levels");
+            if (!engine.WriteLevelFile((Staging / name).string(), false))
+                return Fail("the level writer refused " + name);
+            Made.insert(name);
+            References.insert(references.Files.begin(), references.Files.end());
+            if (!references.NextLevel.empty())
+                References.insert("levels/" + AsciiLower(references.NextLevel));
+        }
+        return true;
+    }
+
+    bool CheckReferences()
+    {
+        References.insert("levels/" + AsciiLower(StartLevel));
+        References.insert(AsciiLower(Language) + "/language.dat");
+        for (const std::string& name : References)
+            if (!Made.contains(name))
+                return Fail("the game refers to " + name + ", which was not made");
+        return true;
+    }
+
+    bool MakeGameSettings()
+    {
+        // The reset reads a "Game.cnf" of the working directory; the fresh folder has none.
+        const fs::path previous = fs::current_path();
+        fs::current_path(Staging);
+        bool saved;
+        {
+            NbGame game;
+            game.ResetGameSettings();
+            game.SetStartLevelName(StartLevel);
+            game.SetLanguageName(Language);
+            saved = game.SaveSettings("Game.cnf");
+        }
+        fs::current_path(previous);
+        return saved ? true : Fail("cannot write Game.cnf");
+    }
+
+    bool MakePack()
+    {
+        // Every data file, but not the two settings files, which are always loose.
+        std::vector<std::string> names(Made.begin(), Made.end());
+        std::ofstream pack(Staging / (Title + ".dat"), std::ios::binary | std::ios::trunc);
+        std::string error;
+        const bool written = WriteDataPack(
+            pack, names.size(), [&](size_t i) { return names[i]; },
+            [&](size_t i, std::string& bytes) { return ReadFile(Staging / names[i], bytes); }, 9,
+            error);
+        pack.close();
+        if (!written || !pack)
+            return Fail("cannot write the data pack: " + error);
+        return true;
+    }
+
+    // The files of a source folder with that extension, in name order.
+    std::vector<fs::path> SourceFiles(const std::string& folder, const std::string& extension)
+    {
+        std::vector<fs::path> files;
+        std::error_code failed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Sources / folder, failed))
+            if (entry.is_regular_file() && entry.path().extension() == extension)
+                files.push_back(entry.path());
+        if (failed)
+            Fail("cannot list " + (Sources / folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path Sources;
+    fs::path Scripts;
+    fs::path Output;
+    fs::path Staging;
+    NbAppCore Core;
+    std::string Title;
+    std::string StartLevel;
+    std::string Language;
+    // Data names written so far, and those the levels and settings refer to.
+    std::set<std::string> Made;
+    std::set<std::string> References;
+    std::string Error;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: nb_demo_builder SOURCES SCRIPTS OUTPUT\n");
+        return 2;
+    }
+    // The toolkit's base services (the engine and game objects are toolkit timers).
+    wxInitializer toolkit;
+    if (!toolkit.IsOk()) {
+        std::fprintf(stderr, "nb_demo_builder: the toolkit did not start\n");
+        return 1;
+    }
+    Build build(fs::absolute(argv[1]), fs::absolute(argv[2]), fs::absolute(argv[3]));
+    if (!build.Run()) {
+        std::fprintf(stderr, "nb_demo_builder: %s\n", build.Reason().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Colours the demo game's art is drawn with. The builder paints with them; the end-to-end
+// tests find the player, the gem and each level's floor in screenshots by them, so each
+// marker colour appears in no other picture of the game.
+#pragma once
+
+#include <cstdint>
+
+struct NbRgba {
+    uint8_t R = 0;
+    uint8_t G = 0;
+    uint8_t B = 0;
+    uint8_t A = 255;
+    bool operator==(const NbRgba&) const = default;
+};
+
+namespace NbDemoPalette {
+// The player's shirt, in every frame of every direction, and where its middle lies in the
+// player's 32 x 48 picture (an arm in front of it moves the middle by a pixel or two).
+inline constexpr NbRgba HeroShirt { 30, 144, 255 };
+inline constexpr double HeroShirtMiddleX = 15.5;
+inline constexpr double HeroShirtMiddleY = 26.5;
+// The gem's core, in every frame of its sparkle.
+inline constexpr NbRgba GemCore { 230, 30, 200 };
+// The ground of the first level (grass and flower tiles) and of the second (stone tiles).
+inline constexpr NbRgba Grass { 70, 150, 60 };
+inline constexpr NbRgba Stone { 78, 80, 98 };
+} // namespace NbDemoPalette

@@ -270,25 +270,8 @@ int32_t NbScript::RunPublic(const std::string& name, int32_t argument)
         LastError = AMX_ERR_INIT;
         return LastResult;
     }
-    int32_t result;
-    {
-        NbScriptUse use(*this);
-        WriteUserData();
-        LastError = AMX_ERR_NONE;
-        const int32_t index = name.empty() ? -1 : FindPublic(name);
-        if (name.empty() || index >= 0) {
-            try {
-                NbRunningScriptCode mark(
-                    index < 0 ? "main" : PublicNames[static_cast<size_t>(index)].c_str());
-                LastError = argument == 0 ? amx_Exec(&Amx, &LastResult, index, 0)
-                                          : amx_Exec(&Amx, &LastResult, index, 1, argument);
-            } catch (const NbFault& fault) {
-                ReportRunFault(fault.Code, name);
-            }
-        }
-        result = LastResult;
-    }
-    return result;
+    const cell arguments[1] = { argument };
+    return RunNamedPublic(name, arguments, argument == 0 ? 0 : 1);
 }
 
 int32_t NbScript::RunPublic(const std::string& name, cell argument1, cell argument2)
@@ -297,6 +280,13 @@ int32_t NbScript::RunPublic(const std::string& name, cell argument1, cell argume
         LastError = AMX_ERR_INIT;
         return LastResult;
     }
+    const cell arguments[2] = { argument1, argument2 };
+    // "main" takes no arguments.
+    return RunNamedPublic(name, arguments, name.empty() ? 0 : 2);
+}
+
+int32_t NbScript::RunNamedPublic(const std::string& name, const cell* arguments, int count)
+{
     int32_t result;
     {
         NbScriptUse use(*this);
@@ -307,8 +297,10 @@ int32_t NbScript::RunPublic(const std::string& name, cell argument1, cell argume
             try {
                 NbRunningScriptCode mark(
                     index < 0 ? "main" : PublicNames[static_cast<size_t>(index)].c_str());
-                LastError = index < 0 ? amx_Exec(&Amx, &LastResult, index, 0)
-                                      : amx_Exec(&Amx, &LastResult, index, 2, argument1, argument2);
+                LastError = count == 0 ? amx_Exec(&Amx, &LastResult, index, 0)
+                    : count == 1
+                    ? amx_Exec(&Amx, &LastResult, index, 1, arguments[0])
+                    : amx_Exec(&Amx, &LastResult, index, 2, arguments[0], arguments[1]);
             } catch (const NbFault& fault) {
                 ReportRunFault(fault.Code, name);
             }

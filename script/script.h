@@ -111,6 +111,8 @@ private:
 
     int LoadImage(const std::vector<uint8_t>& image);
     void WriteUserData();
+    // The shared body of the RunPublic forms: up to two argument cells.
+    int32_t RunNamedPublic(const std::string& name, const cell* arguments, int count);
     void Detach();
     void ReportCallFault(int code, int32_t index);
     void ReportRunFault(int code, const std::string& name);

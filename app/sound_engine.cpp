@@ -108,6 +108,18 @@ bool NbSoundEngine::ValidStream(int index) const
         && Streams[index]->Open;
 }
 
+void NbSoundEngine::ApplyVolumePan(int channel, float volume, float pan)
+{
+    // Not clamped here: the layer clamps out-of-range values to 0..255. Only what changed is
+    // sent, so a script setting the same values every frame costs the layer nothing.
+    const int newVolume = VolumeUnclamped(volume);
+    const int newPan = PanUnclamped(pan);
+    if (newVolume != Layer->GetVolume(channel))
+        Layer->SetVolume(channel, newVolume);
+    if (newPan != Layer->GetPan(channel))
+        Layer->SetPan(channel, newPan);
+}
+
 int NbSoundEngine::LoadSound(const std::string& name)
 {
     const std::string lowered = AsciiLower(name);
@@ -189,13 +201,7 @@ void NbSoundEngine::SetChannelVolumePan(int handle, int channel, float volume, f
         return;
     if (Layer->GetCurrentSample(channel) != Samples[handle]->Sample)
         return;
-    // Not clamped here: the layer clamps out-of-range values to 0..255.
-    const int newVolume = VolumeUnclamped(volume);
-    const int newPan = PanUnclamped(pan);
-    if (newVolume != Layer->GetVolume(channel))
-        Layer->SetVolume(channel, newVolume);
-    if (newPan != Layer->GetPan(channel))
-        Layer->SetPan(channel, newPan);
+    ApplyVolumePan(channel, volume, pan);
 }
 
 void NbSoundEngine::PauseAll()
@@ -358,12 +364,7 @@ void NbSoundEngine::SetStreamVolumePan(int index, int channel, float volume, flo
 {
     if (!ValidStream(index))
         return;
-    const int newVolume = VolumeUnclamped(volume);
-    const int newPan = PanUnclamped(pan);
-    if (newVolume != Layer->GetVolume(channel))
-        Layer->SetVolume(channel, newVolume);
-    if (newPan != Layer->GetPan(channel))
-        Layer->SetPan(channel, newPan);
+    ApplyVolumePan(channel, volume, pan);
 }
 
 void NbSoundEngine::FreeStreams()

@@ -114,6 +114,7 @@ public:
 private:
     bool ValidSample(int handle) const;
     bool ValidStream(int index) const;
+    void ApplyVolumePan(int channel, float volume, float pan);
     void CloseUserStream(NbUserStream& stream);
     static bool FillUserStream(NbAudioStream* stream, void* buffer, int length, void* user);
 

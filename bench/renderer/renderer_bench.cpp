@@ -3,17 +3,14 @@
 // of the timing.
 #include <GL/gl.h>
 
-#include <clocale>
-#include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/colour.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include "app/renderer.h"
-#include "tests/renderer/gl_test_window.h"
+#include "bench/support/gl_bench_main.h"
 
 namespace {
 constexpr int Width = 800;
@@ -21,11 +18,6 @@ constexpr int Height = 600;
 constexpr int SpritesPerFrame = 10000;
 
 NbRenderer* Renderer = nullptr;
-
-class NbBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // Sprites of 32 x 32 from 16 textures, spread over the screen; a quarter rotated, a
 // quarter scaled, every other one flipped, as a busy level would draw them.
@@ -76,30 +68,9 @@ BENCHMARK(BM_DrawSpriteFrameAlphaTested)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    std::setlocale(LC_ALL, "C");
-    wxApp::SetInstance(new NbBenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit did not start: run under an X server (xvfb-run)\n");
-        return 2;
-    }
-    int result = 0;
-    {
-        NbGLTestWindow window(Width, Height);
-        NbRecordingGammaRamp gamma;
-        NbRenderer renderer;
-        renderer.UseGammaRamp(&gamma);
-        if (!window.Ready() || !renderer.InitGL(window.Canvas(), Width, Height)) {
-            std::fprintf(stderr, "no GL canvas\n");
-            result = 2;
-        } else {
-            Renderer = &renderer;
-            benchmark::RunSpecifiedBenchmarks();
-            Renderer = nullptr;
-            renderer.DetachCanvas();
-        }
-    }
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return result;
+    return RunGLBenchmarks(argc, argv, Width, Height, [](NbRenderer& renderer, wxGLCanvas*) {
+        Renderer = &renderer;
+        benchmark::RunSpecifiedBenchmarks();
+        Renderer = nullptr;
+    });
 }

@@ -4,23 +4,18 @@
 // (run under xvfb-run); the GL work the driver does after the calls is kept out.
 #include <GL/gl.h>
 
-#include <clocale>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/glcanvas.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include "app/app_core.h"
 #include "app/renderer.h"
+#include "bench/support/gl_bench_main.h"
 #include "engine/game.h"
-#include "platform/display/gamma_ramp.h"
-#include "tests/renderer/gl_test_window.h"
 #include "world/camera.h"
 #include "world/entity.h"
 #include "world/spatial_index.h"
@@ -35,11 +30,6 @@ constexpr int32_t LevelSize = NbSpatialIndex::GridSize * NbSpatialIndex::CellSiz
 
 wxGLCanvas* Canvas = nullptr;
 NbRenderer* Renderer = nullptr;
-
-class NbBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 class CanvasCore : public NbAppCore {
 public:
@@ -156,32 +146,12 @@ BENCHMARK(RenderPassAllInViewWithoutMasks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    std::setlocale(LC_ALL, "C");
-    wxApp::SetInstance(new NbBenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit did not start: run under an X server (xvfb-run)\n");
-        return 2;
-    }
-    int result = 0;
-    {
-        NbGLTestWindow window(Width, Height);
-        NbRecordingGammaRamp gamma;
-        NbRenderer renderer;
-        renderer.UseGammaRamp(&gamma);
-        if (!window.Ready() || !renderer.InitGL(window.Canvas(), Width, Height)) {
-            std::fprintf(stderr, "no GL canvas\n");
-            result = 2;
-        } else {
-            Canvas = window.Canvas();
+    return RunGLBenchmarks(
+        argc, argv, Width, Height, [](NbRenderer& renderer, wxGLCanvas* canvas) {
+            Canvas = canvas;
             Renderer = &renderer;
             benchmark::RunSpecifiedBenchmarks();
             Renderer = nullptr;
             Canvas = nullptr;
-            renderer.DetachCanvas();
-        }
-    }
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return result;
+        });
 }

@@ -3,29 +3,8 @@
 # as the engine writes or once wrote it) and of fuzz_game_settings ("Game.cnf" files) into
 # tests/fuzz/corpus/level/ and tests/fuzz/corpus/game_settings/.
 import os
-import struct
 
-def i16(v): return struct.pack('<h', v)
-def i32(v): return struct.pack('<i', v)
-def u32(v): return struct.pack('<I', v)
-def f32(v): return struct.pack('<f', v)
-def f64(v): return struct.pack('<d', v)
-def s(t): return u32(len(t)) + t
-
-def prop_int(name, values):
-    b = b'\x01' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + i32(v)
-    return b
-
-def prop_string(name, values):
-    b = b'\x03' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + s(v)
-    return b
-
-def prop_float(name, values):
-    b = b'\x02' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + f64(v)
-    return b
+from seed_records import f32, i16, i32, prop_float, prop_int, prop_string, s, u32
 
 def texture(version, tid, name, tw, th, w, h, parent=None, optimized=0, mask=0, planes=0):
     b = i32(tid) + i32(tw) + i32(th) + i32(w) + i32(h)

@@ -3,28 +3,8 @@
 # of record (0 entity, 1 property, 2 texture; +0x80 for editor mode), then records laid
 # out as the engine writes them, into tests/fuzz/corpus/world/.
 import os
-import struct
 
-def i32(v): return struct.pack('<i', v)
-def u32(v): return struct.pack('<I', v)
-def f32(v): return struct.pack('<f', v)
-def f64(v): return struct.pack('<d', v)
-def s(t): return u32(len(t)) + t
-
-def prop_int(name, values):
-    b = b'\x01' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + i32(v)
-    return b
-
-def prop_float(name, values):
-    b = b'\x02' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + f64(v)
-    return b
-
-def prop_string(name, values):
-    b = b'\x03' + s(name) + u32(len(values))
-    for i, v in enumerate(values): b += i32(i) + s(v)
-    return b
+from seed_records import f32, i32, prop_float, prop_int, prop_string, s, u32
 
 def entity(version, props):
     b = i32(77) + i32(1000) + i32(3)

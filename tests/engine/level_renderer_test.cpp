@@ -6,28 +6,18 @@
 #include <wx/glcanvas.h>
 
 #include "app/tga.h"
-#include "platform/display/gamma_ramp.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 
 namespace {
 
 constexpr int WindowSize = 32;
 
-class LevelRenderer : public EngineTest {
+class LevelRenderer : public NbGLSuite<WindowSize, WindowSize, EngineTest> {
 protected:
-    static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowSize, WindowSize); }
-    static void TearDownTestSuite()
-    {
-        delete Window;
-        Window = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
-        Renderer.UseGammaRamp(&Gamma);
-        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowSize, WindowSize));
+        ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
         Engine.RendererOverride = &Renderer;
     }
     void TearDown() override
@@ -42,13 +32,7 @@ protected:
         std::vector<uint8_t> pixels(128 * 48 * 4, 255);
         ASSERT_TRUE(WriteTga(name, 128, 48, pixels.data(), true));
     }
-
-    static NbGLTestWindow* Window;
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
 };
-
-NbGLTestWindow* LevelRenderer::Window = nullptr;
 
 } // namespace
 

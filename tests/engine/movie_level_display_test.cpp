@@ -14,9 +14,8 @@
 #include "app/renderer.h"
 #include "engine/game_loop.h"
 #include "engine/movie_level.h"
-#include "platform/display/gamma_ramp.h"
 #include "tests/engine/movie_test_data.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -54,20 +53,11 @@ public:
     int Destroyed = 0;
 };
 
-class MovieLevelDisplay : public ::testing::Test {
+class MovieLevelDisplay : public NbGLSuite<WindowWidth, WindowHeight> {
 protected:
-    static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowWidth, WindowHeight); }
-    static void TearDownTestSuite()
-    {
-        delete Window;
-        Window = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
-        Renderer.UseGammaRamp(&Gamma);
-        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowWidth, WindowHeight));
+        ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
         Level.RendererOverride = &Renderer;
         Level.Host = &Host;
         WriteFile("movies/colours.mpg", MovieFixture("colours.mpg"));
@@ -137,17 +127,12 @@ protected:
         EXPECT_EQ(Core.Suspended, 0);
     }
 
-    static NbGLTestWindow* Window;
     NbTestAppCore Core;
     NbTempDir Dir;
     NbScopedWorkingDirectory InDir { Dir.Path() };
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
     RecordingHost Host;
     NbMovieLevel Level;
 };
-
-NbGLTestWindow* MovieLevelDisplay::Window = nullptr;
 
 } // namespace
 

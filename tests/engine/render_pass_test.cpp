@@ -11,11 +11,10 @@
 
 #include "app/renderer.h"
 #include "engine/game.h"
-#include "platform/display/gamma_ramp.h"
 #include "script/native_table.h"
 #include "script/script.h"
 #include "script/script_event.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 #include "tests/renderer/renderer_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/world/synthetic_images.h"
@@ -60,21 +59,12 @@ std::ostream& operator<<(std::ostream& out, const FrameEvent& e)
     return out << "{" << e.Kind << " " << e.Other << " " << e.Parameter << "}";
 }
 
-class RenderPass : public ::testing::Test {
+class RenderPass : public NbGLSuite<Width, Height> {
 protected:
-    static void SetUpTestSuite() { Window = new NbGLTestWindow(Width, Height); }
-    static void TearDownTestSuite()
-    {
-        delete Window;
-        Window = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
+        ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
         Core.Canvas = Window->Canvas();
-        Renderer.UseGammaRamp(&Gamma);
-        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), Width, Height));
         Engine.RendererOverride = &Renderer;
         Game.ActiveCamera = nullptr; // the view's origin at (0, 0)
         Game.FadeOn = 0;
@@ -162,19 +152,14 @@ protected:
     }
     static FrameEvent Whole(int32_t kind) { return FrameEvent { kind, 0, 0, 0, 0, 0 }; }
 
-    static NbGLTestWindow* Window;
     CanvasAppCore Core;
     NbTempDir Dir;
     NbScopedWorkingDirectory InDir { Dir.Path() };
     NbGame Game;
     NbEngine& Engine = Game.Engine;
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
     std::unique_ptr<NbScript> Script;
     int32_t NextTextureId = 1000;
 };
-
-NbGLTestWindow* RenderPass::Window = nullptr;
 
 } // namespace
 

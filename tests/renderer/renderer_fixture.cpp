@@ -16,7 +16,10 @@ bool Near(const NbRgb& a, const NbRgb& b, int tolerance)
 }
 
 NbSnapshot::NbSnapshot(int width, int height, std::vector<uint8_t> bottomUpRows)
-    : Width(width), Height(height), Bytes(std::move(bottomUpRows)), Stride((width * 3 + 3) & ~3)
+    : Width(width)
+    , Height(height)
+    , Bytes(std::move(bottomUpRows))
+    , Stride((width * 3 + 3) & ~3)
 {
 }
 
@@ -27,7 +30,7 @@ NbRgb NbSnapshot::At(int x, int y) const
         return {};
     }
     const uint8_t* p = Bytes.data() + size_t(Height - 1 - y) * Stride + size_t(x) * 3;
-    return {p[0], p[1], p[2]};
+    return { p[0], p[1], p[2] };
 }
 
 NbCoverage NbSnapshot::Cover(const NbRgb& colour, int tolerance) const
@@ -80,28 +83,14 @@ wxImage SolidImage(int width, int height, const NbRgb& colour, int alpha)
     return MakeImage(width, height, std::vector<uint32_t>(size_t(width) * height, v), alpha >= 0);
 }
 
-NbGLTestWindow* RendererTest::Window = nullptr;
-
-void RendererTest::SetUpTestSuite()
-{
-    Window = new NbGLTestWindow(Width, Height);
-}
-
-void RendererTest::TearDownTestSuite()
-{
-    delete Window;
-    Window = nullptr;
-}
-
 void RendererTest::SetUp()
 {
-    ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
-    PreviousReporter = NbSetGLErrorReporter([](GLenum error, const char* call, const char* file,
-                                               int line) {
-        ADD_FAILURE_AT(file, line) << "GL error 0x" << std::hex << error << " after " << call;
-    });
-    Renderer.UseGammaRamp(&Gamma);
-    ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), Width, Height));
+    // Set first, so a GL error while the renderer starts fails the test too.
+    PreviousReporter
+        = NbSetGLErrorReporter([](GLenum error, const char* call, const char* file, int line) {
+              ADD_FAILURE_AT(file, line) << "GL error 0x" << std::hex << error << " after " << call;
+          });
+    ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
     Renderer.Clear(true);
 }
 
@@ -123,11 +112,10 @@ int32_t RendererTest::Texture(const wxImage& image)
     return Renderer.CreateTextureFromImage(image, false);
 }
 
-int32_t RendererTest::Sprite(int32_t index, int x, int y, int z, float opacity,
-                             const NbRgb& colour)
+int32_t RendererTest::Sprite(int32_t index, int x, int y, int z, float opacity, const NbRgb& colour)
 {
-    return Renderer.DrawSprite(index, x, y, z, 0.0f, ToColour(colour), opacity, 1.0f, 1.0f, false,
-                               false, false, 0);
+    return Renderer.DrawSprite(
+        index, x, y, z, 0.0f, ToColour(colour), opacity, 1.0f, 1.0f, false, false, false, 0);
 }
 
 void ExpectDrawingStateRestored(const NbRenderer& renderer, const std::string& after)

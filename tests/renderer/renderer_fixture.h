@@ -15,8 +15,7 @@
 
 #include "app/gl_check.h"
 #include "app/renderer.h"
-#include "platform/display/gamma_ramp.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 
 struct NbRgb {
     int R = 0, G = 0, B = 0;
@@ -26,12 +25,12 @@ std::ostream& operator<<(std::ostream& out, const NbRgb& rgb);
 // Each component within tolerance.
 bool Near(const NbRgb& a, const NbRgb& b, int tolerance);
 
-inline const NbRgb Black{0, 0, 0};
-inline const NbRgb White{255, 255, 255};
-inline const NbRgb Red{255, 0, 0};
-inline const NbRgb Green{0, 255, 0};
-inline const NbRgb Blue{0, 0, 255};
-inline const NbRgb Yellow{255, 255, 0};
+inline const NbRgb Black { 0, 0, 0 };
+inline const NbRgb White { 255, 255, 255 };
+inline const NbRgb Red { 255, 0, 0 };
+inline const NbRgb Green { 0, 255, 0 };
+inline const NbRgb Blue { 0, 0, 255 };
+inline const NbRgb Yellow { 255, 255, 0 };
 inline wxColour ToColour(const NbRgb& rgb)
 {
     return wxColour(rgb.R, rgb.G, rgb.B);
@@ -63,25 +62,22 @@ private:
 wxImage MakeImage(int width, int height, const std::vector<uint32_t>& rgba, bool withAlpha = true);
 wxImage SolidImage(int width, int height, const NbRgb& colour, int alpha = -1);
 
-class RendererTest : public ::testing::Test {
-protected:
-    static constexpr int Width = 64;
-    static constexpr int Height = 48;
+inline constexpr int RendererTestWidth = 64;
+inline constexpr int RendererTestHeight = 48;
 
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
+class RendererTest : public NbGLSuite<RendererTestWidth, RendererTestHeight> {
+protected:
+    static constexpr int Width = RendererTestWidth;
+    static constexpr int Height = RendererTestHeight;
+
     void SetUp() override;
     void TearDown() override;
 
     NbSnapshot Read();
     // A texture record from an image, nearest filtering.
     int32_t Texture(const wxImage& image);
-    int32_t Sprite(int32_t index, int x, int y, int z = 0, float opacity = 1.0f,
-                   const NbRgb& colour = White);
-
-    static NbGLTestWindow* Window;
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
+    int32_t Sprite(
+        int32_t index, int x, int y, int z = 0, float opacity = 1.0f, const NbRgb& colour = White);
 
 private:
     NbGLErrorReporter PreviousReporter = nullptr;

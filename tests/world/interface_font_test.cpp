@@ -6,8 +6,7 @@
 
 #include "app/renderer.h"
 #include "app/tga.h"
-#include "platform/display/gamma_ramp.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 #include "tests/support/test_support.h"
 #include "world/interface_entity.h"
 #include "world/world_context.h"
@@ -16,20 +15,11 @@ namespace {
 
 constexpr int WindowSize = 32;
 
-class InterfaceFont : public ::testing::Test {
+class InterfaceFont : public NbGLSuite<WindowSize, WindowSize> {
 protected:
-    static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowSize, WindowSize); }
-    static void TearDownTestSuite()
-    {
-        delete Window;
-        Window = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
-        Renderer.UseGammaRamp(&Gamma);
-        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowSize, WindowSize));
+        ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
         Context.RendererInUse = &Renderer;
         Context.Font = 7;
     }
@@ -50,16 +40,11 @@ protected:
         ASSERT_TRUE(WriteTga((Data / name).string(), Size, Size, pixels.data(), true));
     }
 
-    static NbGLTestWindow* Window;
     NbTestAppCore App;
     NbTempDir Data;
     NbScopedWorkingDirectory InData { Data.Path() };
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
     NbBasicWorldContext Context;
 };
-
-NbGLTestWindow* InterfaceFont::Window = nullptr;
 
 } // namespace
 

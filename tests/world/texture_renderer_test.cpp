@@ -7,8 +7,7 @@
 
 #include "app/gl_check.h"
 #include "app/renderer.h"
-#include "platform/display/gamma_ramp.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/renderer/gl_suite.h"
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"
 #include "world/texture.h"
@@ -43,20 +42,11 @@ std::string Record(int32_t textureWidth, int32_t textureHeight, int32_t width, i
         .Bytes;
 }
 
-class TextureRenderer : public ::testing::Test {
+class TextureRenderer : public NbGLSuite<WindowWidth, WindowHeight> {
 protected:
-    static void SetUpTestSuite() { Window = new NbGLTestWindow(WindowWidth, WindowHeight); }
-    static void TearDownTestSuite()
-    {
-        delete Window;
-        Window = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(Window && Window->Ready()) << "no GL canvas: is an X server with GLX there?";
-        Renderer.UseGammaRamp(&Gamma);
-        ASSERT_TRUE(Renderer.InitGL(Window->Canvas(), WindowWidth, WindowHeight));
+        ASSERT_NO_FATAL_FAILURE(NbGLSuite::SetUp());
         Context.RendererInUse = &Renderer;
     }
 
@@ -69,13 +59,8 @@ protected:
         return texture;
     }
 
-    static NbGLTestWindow* Window;
-    NbRecordingGammaRamp Gamma;
-    NbRenderer Renderer;
     NbBasicWorldContext Context;
 };
-
-NbGLTestWindow* TextureRenderer::Window = nullptr;
 
 } // namespace
 

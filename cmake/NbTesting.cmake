@@ -33,6 +33,7 @@ function(nb_add_test)
   # Listed when ctest runs, so a display test is listed under the same X server it runs on.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${_labels}" TIMEOUT 120)
 endfunction()
 

@@ -5,7 +5,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "app/latin1_text.h"
+#include "core/latin1_text.h"
 
 wxString NbEditorText(const char* text)
 {

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/app_core.h"
-#include "app/latin1_text.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "core/latin1_text.h"
+#include "render/renderer.h"
 #include "engine/game.h"
 #include "script/script.h"
 #include "world/anim_library.h"

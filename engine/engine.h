@@ -16,7 +16,7 @@
 
 #include <wx/timer.h>
 
-#include "app/canvas_input.h"
+#include "engine/canvas_input.h"
 #include "engine/game_loop.h"
 #include "script/script_environment.h"
 #include "script/script_owner.h"

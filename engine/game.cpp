@@ -11,8 +11,8 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
 #include "engine/safe_file.h"
 #include "platform/joystick/joystick.h"
 #include "world/world_context.h"

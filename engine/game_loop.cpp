@@ -12,8 +12,8 @@
 
 #include <wx/evtloop.h>
 
-#include "app/app_core.h"
-#include "app/fault.h"
+#include "core/app_core.h"
+#include "core/fault.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "platform/joystick/joystick.h"

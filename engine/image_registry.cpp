@@ -1,11 +1,11 @@
 // The image registry (textures shared by file name) and entity creation.
 #include <string_view>
 
-#include "app/app_core.h"
-#include "app/data_files.h"
-#include "app/data_names.h"
-#include "app/renderer.h"
-#include "app/tga.h"
+#include "core/app_core.h"
+#include "core/data_files.h"
+#include "core/data_names.h"
+#include "render/renderer.h"
+#include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"

@@ -12,13 +12,13 @@
 #include <wx/mstream.h>
 #include <wx/zstream.h>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
-#include "app/data_files.h"
-#include "app/data_names.h"
-#include "app/latin1_text.h"
-#include "app/renderer.h"
-#include "app/tga.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_files.h"
+#include "core/data_names.h"
+#include "core/latin1_text.h"
+#include "render/renderer.h"
+#include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"

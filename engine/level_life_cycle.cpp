@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_core.h"
+#include "core/app_core.h"
+#include "sound/sound_engine.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "script/script.h"
@@ -177,8 +178,8 @@ void NbEngine::StopLevel()
     ForEachRegistration(PauseScript, [](NbScriptEvent& r) { r.Stop(); });
 
     if (HasAppCore()) {
-        GetAppCore().SoundEngine.FreeSamples();
-        GetAppCore().SoundEngine.CloseUserStreams();
+        GetSoundEngine().FreeSamples();
+        GetSoundEngine().CloseUserStreams();
     }
 }
 

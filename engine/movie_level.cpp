@@ -7,10 +7,10 @@
 #include <wx/colour.h>
 #include <wx/stream.h>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
-#include "app/data_names.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_names.h"
+#include "render/renderer.h"
 
 namespace {
 

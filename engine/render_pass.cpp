@@ -8,8 +8,8 @@
 #include <wx/colour.h>
 #include <wx/window.h>
 
-#include "app/app_core.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "render/renderer.h"
 #include "engine/game.h"
 #include "script/script_event.h"
 #include "world/animate_entity.h"

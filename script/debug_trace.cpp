@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_core.h"
+#include "core/app_core.h"
 #include "script/script.h"
 
 namespace {

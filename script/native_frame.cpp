@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/app_core.h"
-#include "app/latin1_text.h"
+#include "core/app_core.h"
+#include "core/latin1_text.h"
 #include "script/script.h"
 
 NbNativeArgs::NbNativeArgs(AMX* amx, const cell* params)

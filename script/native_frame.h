@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fault.h"
+#include "core/fault.h"
 #include "platform/amx/amx.h"
 
 class NbScript;

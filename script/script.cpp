@@ -9,10 +9,10 @@
 
 #include <wx/stream.h>
 
-#include "app/app_core.h"
-#include "app/data_files.h"
-#include "app/fault.h"
-#include "app/latin1_text.h"
+#include "core/app_core.h"
+#include "core/data_files.h"
+#include "core/fault.h"
+#include "core/latin1_text.h"
 #include "script/debug_trace.h"
 #include "script/native_table.h"
 #include "script/script_event.h"

@@ -12,7 +12,9 @@ packages=(
   # scripts: the Small compiler
   libembryo-bin
   # tests, benchmarks, fuzzing
-  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
+  # the style check
+  clang-format
   # a display for GUI tests and for running without one, and driving it as a user
   xvfb xauth xdotool imagemagick x11-utils
 )

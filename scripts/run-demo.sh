@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-program=$root/build/app/nbengine
+program=$root/build/shell/nbengine
 game=$root/build/demo-game
 screenshot=$root/build/demo-screenshot.png
 

@@ -10,7 +10,7 @@
 
 #include <wx/stream.h>
 
-#include "app/data_names.h"
+#include "core/data_names.h"
 #include "world/world_context.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
-#include "app/data_files.h"
-#include "app/data_names.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_files.h"
+#include "core/data_names.h"
 #include "script/script_event.h"
 #include "world/spatial_index.h"
 #include "world/texture.h"

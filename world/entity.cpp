@@ -7,9 +7,9 @@
 
 #include <wx/utils.h>
 
-#include "app/binary_stream.h"
-#include "app/data_names.h"
-#include "app/renderer.h"
+#include "core/binary_stream.h"
+#include "core/data_names.h"
+#include "render/renderer.h"
 #include "world/entity_registry.h"
 #include "world/texture.h"
 #include "world/world_context.h"

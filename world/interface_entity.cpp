@@ -3,11 +3,11 @@
 
 #include <wx/image.h>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
-#include "app/data_files.h"
-#include "app/renderer.h"
-#include "app/tga.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_files.h"
+#include "render/renderer.h"
+#include "core/tga.h"
 #include "world/entity_registry.h"
 #include "world/world_context.h"
 

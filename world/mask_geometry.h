@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/image.h"
+#include "core/image.h"
 
 // A half-open area of world pixels: Left <= x < Right, Top <= y < Bottom.
 struct NbArea {

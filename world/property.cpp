@@ -1,7 +1,7 @@
 // Typed user properties and their records.
 #include "world/property.h"
 
-#include "app/binary_stream.h"
+#include "core/binary_stream.h"
 #include "world/entity.h"
 #include "world/world_context.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/binary_stream.h"
-#include "app/data_names.h"
-#include "app/renderer.h"
+#include "core/binary_stream.h"
+#include "core/data_names.h"
+#include "render/renderer.h"
 #include "world/world_context.h"
 
 namespace {

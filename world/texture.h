@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "app/image.h"
+#include "core/image.h"
 
 class NbStreamReader;
 class NbStreamWriter;

@@ -1,9 +1,9 @@
 // The world context: the current one, and the basic level in memory.
 #include "world/world_context.h"
 
-#include "app/app_core.h"
-#include "app/data_names.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "core/data_names.h"
+#include "render/renderer.h"
 #include "script/script_environment.h"
 #include "script/script_event.h"
 #include "world/entity.h"

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/mstream.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "world/anim_library.h"
 #include "world/animate_entity.h"
 #include "world/spatial_index.h"

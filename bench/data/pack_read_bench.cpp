@@ -13,7 +13,7 @@
 #include <wx/stream.h>
 #include <zlib.h>
 
-#include "app/app_core.h"
+#include "core/app_core.h"
 #include "tools/packer/pack_writer.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <wx/init.h>
 #include <zlib.h>
 
-#include "app/app_core.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "render/renderer.h"
 #include "engine/game.h"
 #include "world/entity.h"
 #include "world/texture.h"

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
-#include "app/app_core.h"
+#include "core/app_core.h"
 #include "engine/game.h"
 #include "engine/game_loop.h"
-#include "script/natives/native_table.h"
+#include "natives/native_table.h"
 #include "world/entity.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "bench/support/gl_bench_main.h"
 
 namespace {

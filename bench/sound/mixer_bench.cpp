@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/sound/audio_decoder.h"
-#include "platform/sound/audio_mixer.h"
+#include "platform/audio/audio_decoder.h"
+#include "platform/audio/audio_mixer.h"
 
 namespace {
 

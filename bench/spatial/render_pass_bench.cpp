@@ -12,8 +12,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
-#include "app/app_core.h"
-#include "app/renderer.h"
+#include "core/app_core.h"
+#include "render/renderer.h"
 #include "bench/support/gl_bench_main.h"
 #include "engine/game.h"
 #include "world/camera.h"

@@ -7,9 +7,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "platform/display/gamma_ramp.h"
-#include "tests/renderer/gl_test_window.h"
+#include "tests/render/gl_test_window.h"
 
 namespace {
 class NbBenchApp : public wxApp {

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
-#include "app/localisation.h"
-#include "app/tga.h"
+#include "core/localisation.h"
+#include "core/tga.h"
 #include "engine/engine.h"
-#include "platform/sound/audio_decoder.h"
-#include "platform/sound/audio_format.h"
+#include "platform/audio/audio_decoder.h"
+#include "platform/audio/audio_format.h"
 #include "tests/support/test_support.h"
 #include "tools/demo_builder/art.h"
 #include "tools/demo_builder/language_file.h"

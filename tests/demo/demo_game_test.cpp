@@ -165,7 +165,7 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
 {
     DemoPlay play(GetParam());
     const std::string settingsWritten = NbTempDir::Read(play.Game / "Game.cnf");
-    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/app/nbengine")) << "no window";
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
     auto& program = *play.Program;
 
     // The meadow, once it has faded in: the player walks round the gem, the camera with him.

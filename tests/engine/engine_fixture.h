@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"

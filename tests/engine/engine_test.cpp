@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/tga.h"
+#include "core/tga.h"
 #include "script/script.h"
 #include "script/script_environment.h"
 #include "tests/engine/engine_fixture.h"

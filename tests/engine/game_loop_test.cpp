@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "app/fault.h"
+#include "core/fault.h"
 #include "script/script.h"
 #include "script/script_event.h"
 #include "tests/engine/loop_fixture.h"

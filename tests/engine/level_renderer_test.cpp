@@ -5,9 +5,9 @@
 #include <GL/gl.h>
 #include <wx/glcanvas.h>
 
-#include "app/tga.h"
+#include "core/tga.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/renderer/gl_suite.h"
+#include "tests/render/gl_suite.h"
 
 namespace {
 

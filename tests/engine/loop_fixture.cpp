@@ -5,7 +5,7 @@
 
 #include "script/native_frame.h"
 #include "script/native_table.h"
-#include "script/natives/native_table.h"
+#include "natives/native_table.h"
 #include "script/script.h"
 
 namespace {

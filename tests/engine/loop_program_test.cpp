@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<NbChildProcess> Start()
     {
         NbChildOptions options;
-        options.Args = { NB_BINARY_DIR "/app/nbengine" };
+        options.Args = { NB_BINARY_DIR "/shell/nbengine" };
         options.WorkingDirectory = Data.Path();
         options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
         return std::make_unique<NbChildProcess>(options);

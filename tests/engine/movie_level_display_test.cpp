@@ -11,11 +11,11 @@
 #include <GL/gl.h>
 #include <wx/colour.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "engine/game_loop.h"
 #include "engine/movie_level.h"
 #include "tests/engine/movie_test_data.h"
-#include "tests/renderer/gl_suite.h"
+#include "tests/render/gl_suite.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <wx/glcanvas.h>
 #include <wx/wfstream.h>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "engine/game.h"
 #include "script/native_table.h"
 #include "script/script.h"
 #include "script/script_event.h"
-#include "tests/renderer/gl_suite.h"
-#include "tests/renderer/renderer_fixture.h"
+#include "tests/render/gl_suite.h"
+#include "tests/render/renderer_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/world/synthetic_images.h"
 #include "world/camera.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound/audio_decoder.h"
-#include "platform/sound/audio_mixer.h"
+#include "platform/audio/audio_decoder.h"
+#include "platform/audio/audio_mixer.h"
 
 // libsndfile leaks libvorbis's codec set-up when it gives up on a damaged Ogg stream; that
 // is the library's, not a fault of the decoder here.

@@ -5,8 +5,8 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
-#include "app/app_core.h"
-#include "app/localisation.h"
+#include "core/app_core.h"
+#include "core/localisation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,7 +4,7 @@
 
 #include <wx/mstream.h>
 
-#include "app/data_files.h"
+#include "core/data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

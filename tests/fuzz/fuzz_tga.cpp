@@ -6,9 +6,9 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
-#include "app/app_core.h"
-#include "app/image.h"
-#include "app/tga.h"
+#include "core/app_core.h"
+#include "core/image.h"
+#include "core/tga.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

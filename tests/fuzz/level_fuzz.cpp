@@ -11,8 +11,8 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
-#include "app/app_core.h"
-#include "app/data_names.h"
+#include "core/app_core.h"
+#include "core/data_names.h"
 #include "engine/game.h"
 #include "world/animate_entity.h"
 #include "world/entity.h"

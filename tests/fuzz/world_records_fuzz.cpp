@@ -10,9 +10,9 @@
 
 #include <wx/mstream.h>
 
-#include "app/app_core.h"
-#include "app/binary_stream.h"
-#include "app/data_names.h"
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_names.h"
 #include "world/entity.h"
 #include "world/property.h"
 #include "world/texture.h"

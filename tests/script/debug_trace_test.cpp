@@ -1,7 +1,7 @@
 // The debug trace: the tables a script's debug information fills, the trace line and the
 // trace log. The compiler at hand emits no debug information, so the scripts are assembled.
 #include "script/debug_trace.h"
-#include "tests/amx/amx_test_support.h"
+#include "tests/platform/amx/amx_test_support.h"
 #include "tests/script/script_test_support.h"
 
 namespace {

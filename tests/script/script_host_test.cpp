@@ -5,7 +5,7 @@
 
 #include <wx/mstream.h>
 
-#include "app/fault.h"
+#include "core/fault.h"
 #include "script/native_frame.h"
 #include "script/script_event.h"
 #include "tests/script/script_test_support.h"

@@ -1,7 +1,7 @@
 // Test natives and the base fixture of the script host's tests.
 #include "tests/script/script_test_support.h"
 
-#include "app/fault.h"
+#include "core/fault.h"
 #include "script/native_frame.h"
 #include "script/native_table.h"
 

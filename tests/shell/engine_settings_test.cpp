@@ -8,7 +8,7 @@
 
 #include <wx/fileconf.h>
 
-#include "app/engine_settings.h"
+#include "shell/engine_settings.h"
 #include "tests/support/test_support.h"
 
 namespace {

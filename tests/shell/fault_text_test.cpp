@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/fault.h"
-#include "app/signal_policy.h"
+#include "core/fault.h"
+#include "shell/signal_policy.h"
 
 namespace {
 TEST(FaultText, NamesTheFaultAndTheScriptCodeThatRan)

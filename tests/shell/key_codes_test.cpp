@@ -5,7 +5,7 @@
 
 #include <wx/defs.h>
 
-#include "app/key_codes.h"
+#include "shell/key_codes.h"
 
 namespace {
 TEST(GameKeyCodes, KeysTranslateToTheNumbersTheGameFilesUse)

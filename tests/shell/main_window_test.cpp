@@ -6,7 +6,7 @@
 
 #include <wx/glcanvas.h>
 
-#include "app/signal_policy.h"
+#include "shell/signal_policy.h"
 
 namespace {
 using MainWindow = ShellTest;

@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<NbChildProcess> Start()
     {
         NbChildOptions options;
-        options.Args = { NB_BINARY_DIR "/app/nbengine" };
+        options.Args = { NB_BINARY_DIR "/shell/nbengine" };
         options.WorkingDirectory = Data.Path();
         // The single-instance claim lives in the home folder: each test has its own.
         options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };

@@ -15,10 +15,10 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/app_shell.h"
-#include "app/canvas_input.h"
-#include "app/gl_canvas.h"
-#include "app/main_frame.h"
+#include "shell/app_shell.h"
+#include "engine/canvas_input.h"
+#include "shell/gl_canvas.h"
+#include "shell/main_frame.h"
 #include "editor/engine_settings_dlg.h"
 #include "platform/display/display_mode.h"
 #include "tests/support/test_support.h"

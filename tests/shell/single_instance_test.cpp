@@ -8,7 +8,7 @@
 #include <wx/log.h>
 #include <wx/snglinst.h>
 
-#include "app/single_instance.h"
+#include "shell/single_instance.h"
 #include "tests/support/test_support.h"
 
 namespace {

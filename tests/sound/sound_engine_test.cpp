@@ -12,9 +12,9 @@
 #include <wx/mstream.h>
 #include <wx/object.h>
 
-#include "app/sound_engine.h"
-#include "platform/sound/audio_system.h"
-#include "tests/sound/sound_fixtures.h"
+#include "sound/sound_engine.h"
+#include "platform/audio/audio_system.h"
+#include "tests/support/sound_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
     NbTestAppCore Core;
     NbTempDir Dir;
     NbScopedWorkingDirectory Cwd { Dir.Path() };
-    NbSoundEngine& Sound = Core.SoundEngine;
+    NbSoundEngine Sound;
 };
 
 } // namespace
@@ -439,7 +439,7 @@ TEST(SoundEngine, WithoutInitEveryOperationDoesNothing)
     NbTempDir dir;
     NbScopedWorkingDirectory cwd(dir.Path());
     dir.Write("hit.wav", ConstantWav(0.5f, 100));
-    NbSoundEngine& sound = core.SoundEngine;
+    NbSoundEngine sound;
     ToneSource source;
     EXPECT_EQ(sound.Audio(), nullptr);
     EXPECT_EQ(sound.LoadSound("hit.wav"), -1);
@@ -465,7 +465,7 @@ TEST(SoundEngine, InitStartsOnSdlsDummyDriverAndReportsNoError)
     NbTempDir dir;
     NbScopedWorkingDirectory cwd(dir.Path());
     dir.Write("blip.wav", ConstantWav(0.5f, 2205));
-    NbSoundEngine& sound = core.SoundEngine;
+    NbSoundEngine sound;
     ASSERT_TRUE(sound.Init());
     EXPECT_TRUE(sound.Init()); // once is enough
     EXPECT_EQ(sound.Audio()->DriverName(), "dummy");

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "app/app_core.h"
+#include "core/app_core.h"
 
 // The toolkit's asserts become test failures (installed by both test mains).
 void NbInstallAssertHandlerForTests();

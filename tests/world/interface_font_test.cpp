@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/renderer.h"
-#include "app/tga.h"
-#include "tests/renderer/gl_suite.h"
+#include "render/renderer.h"
+#include "core/tga.h"
+#include "tests/render/gl_suite.h"
 #include "tests/support/test_support.h"
 #include "world/interface_entity.h"
 #include "world/world_context.h"

@@ -8,7 +8,7 @@
 
 #include <wx/mstream.h>
 
-#include "app/binary_stream.h"
+#include "core/binary_stream.h"
 
 class RecordBytes {
 public:

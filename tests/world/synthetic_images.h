@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/renderer.h"
+#include "render/renderer.h"
 #include "world/texture.h"
 
 using NbRgba = std::array<uint8_t, 4>;

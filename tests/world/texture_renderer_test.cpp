@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/glcanvas.h>
 
-#include "app/gl_check.h"
-#include "app/renderer.h"
-#include "tests/renderer/gl_suite.h"
+#include "render/gl_check.h"
+#include "render/renderer.h"
+#include "tests/render/gl_suite.h"
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"
 #include "world/texture.h"

@@ -22,10 +22,10 @@
 
 #include <wx/init.h>
 
-#include "app/app_core.h"
-#include "app/data_names.h"
-#include "app/latin1_text.h"
-#include "app/tga.h"
+#include "core/app_core.h"
+#include "core/data_names.h"
+#include "core/latin1_text.h"
+#include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "tools/demo_builder/art.h"

@@ -10,8 +10,8 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
-#include "app/data_names.h"
-#include "app/tga.h"
+#include "core/data_names.h"
+#include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "world/animate_entity.h"

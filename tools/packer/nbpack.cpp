@@ -10,7 +10,7 @@
 
 #include <wx/wfstream.h>
 
-#include "app/data_files.h"
+#include "core/data_files.h"
 #include "tools/packer/pack_writer.h"
 
 namespace {

@@ -1,4 +1,0 @@
-// The program nbengine: the toolkit's entry point with NbApp as the application.
-#include "app/app.h"
-
-wxIMPLEMENT_APP(NbApp);

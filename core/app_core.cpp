@@ -1,0 +1,127 @@
+// The application core: settings fields, data-file access and the message function.
+#include "core/app_core.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include <wx/msgdlg.h>
+#include <wx/wfstream.h>
+
+#include "core/data_names.h"
+
+namespace {
+NbAppCore* CurrentCore = nullptr;
+}
+
+NbAppCore::NbAppCore()
+{
+    assert(CurrentCore == nullptr && "one application core at a time");
+    CurrentCore = this;
+}
+
+NbAppCore::~NbAppCore()
+{
+    if (CurrentCore == this)
+        CurrentCore = nullptr;
+}
+
+NbAppCore& GetAppCore()
+{
+    assert(CurrentCore != nullptr);
+    return *CurrentCore;
+}
+
+bool HasAppCore()
+{
+    return CurrentCore != nullptr;
+}
+
+int NbAppCore::ShowMessage(const wxString& text, const wxString& caption, long style)
+{
+    if (Messages)
+        return Messages(text, caption, style);
+    return wxMessageBox(text, caption, style);
+}
+
+void NbAppCore::SetMessageHandler(MessageHandler handler)
+{
+    Messages = std::move(handler);
+}
+
+wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
+{
+    std::string key = NormaliseDataName(name);
+    if (!IsConfinedDataName(key))
+        return nullptr;
+    auto cached = FileCache.find(key);
+    if (cached != FileCache.end())
+        return cached->second.Found ? NewDataStream(cached->second) : nullptr;
+
+    NbCachedFile file;
+    bool damaged = false;
+    auto entry = PackStream ? PackIndex.find(key) : PackIndex.end();
+    if (entry != PackIndex.end()) {
+        // The pack wins over a loose file of the same name, even when its entry is damaged.
+        damaged = !ReadPackEntry(*PackStream, PackDataBase, entry->second, file);
+    } else if (std::optional<std::string> path = LooseFiles.Resolve(key)) {
+        // A file that cannot be read whole is not passed off as a good one.
+        ReadLooseFile(*path, file);
+    }
+    if (damaged) {
+        // Remembered as missing before the message box, which may let other handlers run.
+        FileCache.insert_or_assign(key, NbCachedFile {});
+        ReportUnreadableFile(key + " (" + PackFileName + ")");
+        return nullptr;
+    }
+    auto stored = FileCache.insert_or_assign(std::move(key), std::move(file)).first;
+    return stored->second.Found ? NewDataStream(stored->second) : nullptr;
+}
+
+void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop)
+{
+    delete stream;
+    if (drop)
+        FileCache.erase(NormaliseDataName(name));
+}
+
+void NbAppCore::ClearFileCache()
+{
+    FileCache.clear();
+    LooseFiles.Forget();
+}
+
+bool NbAppCore::ReadPackIndex()
+{
+    ClosePack();
+    if (PackFileName.empty())
+        return false;
+    std::FILE* handle = std::fopen(PackFileName.c_str(), "rb");
+    if (handle == nullptr) {
+        ReportUnreadableFile(PackFileName);
+        return false;
+    }
+    auto stream = std::make_unique<wxFFileInputStream>(handle); // closes the handle
+    NbPackIndex index;
+    uint32_t dataBase = 0;
+    if (!ParsePackIndex(*stream, index, dataBase)) {
+        ReportUnreadableFile(PackFileName);
+        return false;
+    }
+    PackIndex = std::move(index);
+    PackDataBase = dataBase;
+    PackStream = std::move(stream);
+    return true;
+}
+
+void NbAppCore::ClosePack()
+{
+    PackIndex.clear();
+    PackStream.reset();
+    PackDataBase = 0;
+}
+
+void NbAppCore::ReportUnreadableFile(const std::string& name)
+{
+    const std::string text = "Cannot read the data file " + name + ".";
+    ShowMessage(wxString(text.data(), wxConvISO8859_1, text.size()));
+}

@@ -1,0 +1,280 @@
+// Data pack index and entries, cached file blocks, case-insensitive loose files.
+#include "core/data_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include <sys/stat.h>
+#include <wx/mstream.h>
+#include <wx/stream.h>
+#include <zlib.h>
+
+#include "core/app_core.h"
+#include "core/binary_stream.h"
+#include "core/data_names.h"
+
+namespace {
+
+// Deflate cannot do better than 1032 to 1, so an index that promises more from a block is
+// lying; checked before the inflated block is allocated.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+// Smallest index record: name length, inflated size, offset.
+constexpr uint64_t MinPackRecordSize = 2 + 4 + 4;
+
+std::shared_ptr<uint8_t[]> NewBlock(size_t size)
+{
+    return std::shared_ptr<uint8_t[]>(new uint8_t[size]);
+}
+
+// A memory stream that keeps the cached bytes it reads alive.
+class NbDataStream : public wxMemoryInputStream {
+public:
+    NbDataStream(std::shared_ptr<uint8_t[]> bytes, uint32_t size)
+        : wxMemoryInputStream(bytes ? bytes.get() : &Empty, size)
+        , Bytes(std::move(bytes))
+    {
+    }
+
+private:
+    static inline const uint8_t Empty = 0;
+    std::shared_ptr<uint8_t[]> Bytes;
+};
+
+uint64_t StreamLength(wxInputStream& stream)
+{
+    wxFileOffset length = stream.GetLength();
+    return length == wxInvalidOffset ? 0 : static_cast<uint64_t>(length);
+}
+
+} // namespace
+
+bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase)
+{
+    index.clear();
+    dataBase = 0;
+    if (!pack.IsSeekable() || pack.GetLength() == wxInvalidOffset
+        || pack.SeekI(0) == wxInvalidOffset)
+        return false;
+    NbStreamReader reader(pack);
+    const uint32_t base = reader.ReadUInt32();
+    const uint32_t count = reader.ReadUInt32();
+    if (reader.Failed() || count > reader.Remaining() / MinPackRecordSize)
+        return false;
+
+    NbPackIndex read;
+    read.reserve(count);
+    std::string name;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int16_t nameLength = reader.ReadInt16();
+        if (nameLength < 0)
+            return false;
+        if (nameLength > 0) {
+            name.resize(static_cast<size_t>(nameLength));
+            if (!reader.ReadBytes(name.data(), name.size()))
+                return false;
+        }
+        NbPackEntry entry;
+        entry.InflatedSize = reader.ReadUInt32();
+        entry.Offset = reader.ReadUInt32();
+        if (reader.Failed())
+            return false;
+        read.insert_or_assign(NormalisePackName(name), entry);
+    }
+    index = std::move(read);
+    dataBase = base;
+    return true;
+}
+
+bool ReadPackEntry(
+    wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file)
+{
+    const uint64_t packLength = StreamLength(pack);
+    const uint64_t start = uint64_t { dataBase } + entry.Offset;
+    if (start + 4 > packLength || pack.SeekI(static_cast<wxFileOffset>(start)) == wxInvalidOffset)
+        return false;
+    NbStreamReader reader(pack);
+    const uint32_t compressedLength = reader.ReadUInt32();
+    if (reader.Failed() || compressedLength > packLength - start - 4)
+        return false;
+    if (entry.InflatedSize > uint64_t { compressedLength } * MaxDeflateRatio)
+        return false;
+
+    std::unique_ptr<uint8_t[]> compressed(new uint8_t[compressedLength]);
+    if (!reader.ReadBytes(compressed.get(), compressedLength))
+        return false;
+
+    std::shared_ptr<uint8_t[]> inflated
+        = entry.InflatedSize ? NewBlock(entry.InflatedSize) : nullptr;
+    uint8_t spare = 0; // zlib wants somewhere to write even when nothing is expected
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = compressed.get();
+    zs.avail_in = compressedLength;
+    zs.next_out = inflated ? inflated.get() : &spare;
+    zs.avail_out = entry.InflatedSize;
+    const int result = inflate(&zs, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && zs.total_out == entry.InflatedSize;
+    inflateEnd(&zs);
+    if (!whole)
+        return false;
+
+    file.Found = true;
+    file.Size = entry.InflatedSize;
+    file.Bytes = std::move(inflated);
+    return true;
+}
+
+bool ReadLooseFile(const std::string& path, NbCachedFile& file)
+{
+    std::FILE* handle = std::fopen(path.c_str(), "rb");
+    if (handle == nullptr)
+        return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(handle, &std::fclose);
+    struct stat status {};
+    if (fstat(fileno(handle), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0
+        || static_cast<uint64_t>(status.st_size) > std::numeric_limits<uint32_t>::max())
+        return false;
+
+    const auto size = static_cast<uint32_t>(status.st_size);
+    std::shared_ptr<uint8_t[]> bytes = size ? NewBlock(size) : nullptr;
+    if (size != 0 && std::fread(bytes.get(), 1, size, handle) != size)
+        return false;
+    file.Found = true;
+    file.Size = size;
+    file.Bytes = std::move(bytes);
+    return true;
+}
+
+wxInputStream* NewDataStream(const NbCachedFile& file)
+{
+    return new NbDataStream(file.Bytes, file.Size);
+}
+
+std::optional<std::string> NbLooseFiles::Resolve(std::string_view name)
+{
+    // Folded to plain components: "." and the empty parts a "//" leaves are nothing, and a
+    // ".." is taken back here rather than by the file system, so it never climbs out through
+    // a linked folder.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                return std::nullopt;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty())
+        return std::nullopt;
+
+    std::string path;
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "/") + part;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return path;
+
+    // A name missing from listings made earlier may have been added since: list the folders
+    // of this name again, once, before calling it missing. (Misses are cached above this,
+    // so that happens once per name.)
+    Visited.clear();
+    ReusedListing = false;
+    if (auto found = Walk("", parts, 0))
+        return found;
+    if (!ReusedListing)
+        return std::nullopt;
+    for (const std::string& folder : Visited)
+        Listings.erase(folder);
+    return Walk("", parts, 0);
+}
+
+std::optional<std::string> NbLooseFiles::Walk(
+    const std::string& real, const std::vector<std::string>& parts, size_t next)
+{
+    std::error_code error;
+    if (next == parts.size()) {
+        if (std::filesystem::is_regular_file(real, error))
+            return real;
+        return std::nullopt;
+    }
+    const Listing& listing = ListingOf(real);
+    auto found = listing.find(parts[next]);
+    if (found == listing.end())
+        return std::nullopt;
+    for (const std::string& candidate : found->second)
+        if (auto path = Walk(real.empty() ? candidate : real + "/" + candidate, parts, next + 1))
+            return path;
+    return std::nullopt;
+}
+
+const NbLooseFiles::Listing& NbLooseFiles::ListingOf(const std::string& folder)
+{
+    Visited.push_back(folder);
+    auto cached = Listings.find(folder);
+    if (cached != Listings.end()) {
+        ReusedListing = true;
+        return cached->second;
+    }
+
+    Listing listing;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::string real = it->path().filename().string();
+        listing[AsciiLower(real)].push_back(std::move(real));
+    }
+    // The same order whatever order the file system lists names in.
+    for (auto& entry : listing) {
+        const std::string& lower = entry.first;
+        std::sort(entry.second.begin(), entry.second.end(),
+            [&lower](const std::string& a, const std::string& b) {
+                if ((a == lower) != (b == lower))
+                    return a == lower;
+                return a < b;
+            });
+    }
+    return Listings.emplace(folder, std::move(listing)).first->second;
+}
+
+std::string DataPackFileName(const std::string& appTitle, int32_t editorMode)
+{
+    std::string name = appTitle + ".dat";
+    std::error_code error;
+    if (editorMode != 0 || !std::filesystem::is_regular_file(name, error))
+        return {};
+    return name;
+}
+
+NbDataFile::NbDataFile(const std::string& name, Release release)
+    : NbDataFile(GetAppCore(), name, release)
+{
+}
+
+NbDataFile::NbDataFile(NbAppCore& core, const std::string& name, Release release)
+    : Core(core)
+    , Name(name)
+    , ReleaseRule(release)
+{
+    Stream = Core.OpenDataFile(Name);
+}
+
+void NbDataFile::Close()
+{
+    if (!Open)
+        return;
+    Open = false;
+    Core.ReleaseDataFile(Stream, Name, ReleaseRule == Drop);
+    Stream = nullptr;
+}

@@ -1,0 +1,213 @@
+// Start-up and shut-down of the program.
+#include "shell/app.h"
+
+#include <clocale>
+
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include "shell/engine_settings.h"
+#include "shell/gl_canvas.h"
+#include "core/latin1_text.h"
+#include "shell/main_frame.h"
+#include "render/renderer.h"
+#include "shell/signal_policy.h"
+#include "shell/single_instance.h"
+#include "platform/display/display_mode.h"
+#include "natives/native_table.h"
+
+NbApp::NbApp()
+{
+    // The one message function shows real boxes here. While one shows, its modal loop
+    // runs above the frame, which an orderly close must not pull away.
+    SetMessageHandler([this](const wxString& text, const wxString& caption, long style) {
+        ++MessageBoxesOpen;
+        const int answer = wxMessageBox(text, caption, style);
+        --MessageBoxesOpen;
+        return answer;
+    });
+}
+
+NbApp::~NbApp() = default;
+
+NbApp& GetApp()
+{
+    return *static_cast<NbApp*>(wxApp::GetInstance());
+}
+
+wxWindow* NbApp::CanvasWindow() const
+{
+    return Canvas;
+}
+
+void NbApp::SetStartupDefaults()
+{
+    StartX = 0;
+    StartY = 0;
+    AppVersion = 1.0f;
+    SizeX = 800;
+    SizeY = 600;
+    EditorMode = 0;
+    FullScreen = 0;
+    AssertToFile = 0;
+    CacheAnims = 0;
+    AppTitle = NbToLatin1(GetAppName());
+    Canvas = nullptr;
+    Frame = nullptr;
+    Suspended = 0;
+    Drawing = 0;
+    RenderMask = 0;
+    EntityMaskSwitch = 1;
+    TileMaskSwitch = 1;
+    FinalVersion = 0;
+}
+
+bool NbApp::OnInit()
+{
+    // Numbers are read and written in the C locale; GTK has just set the environment's.
+    std::setlocale(LC_NUMERIC, "C");
+
+    SetStartupDefaults();
+
+    // One instance per application name (the settings are not read yet).
+    InstanceChecker = NbClaimSingleInstance(NbFromLatin1(AppTitle));
+    if (!InstanceChecker)
+        return false;
+
+    Signals = std::make_unique<NbSignalPolicy>(
+        [this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
+
+    Config = NbOpenEngineSettingsFile();
+    wxConfigBase::Set(Config);
+    LoadEngineSettings();
+    NbLoadTraceScriptDebugSetting(*this, *Config);
+
+    // The data pack's index, when PackFileName names one; a damaged pack is reported and
+    // every file is then read loose.
+    ReadPackIndex();
+    BeforeCreateWindow();
+
+    CreateMainWindow(
+        nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
+
+    // GL set-up needs the frame shown and realised, which CreateMainWindow has done.
+    if (Canvas)
+        GetRenderer().InitGL(Canvas, SizeX, SizeY);
+    // No joystick is normal; a usable one sends its button events to the canvas.
+    Joystick = NbOpenFirstJoystick();
+    if (Joystick->IsOk() && Canvas)
+        Joystick->SetCapture(Canvas, 0);
+
+    // Scripts bind the engine's natives from the first one loaded on.
+    InstallScriptNatives();
+    // The game's reset calibrates the joystick through the loop's host.
+    Game.Engine.Host = &LoopHost;
+    // Without a game the window stays open, empty, until the user closes it.
+    if (!InitGameEngine()) {
+        ShowMessage("InitGameEngine Error!", "Message", wxOK | wxCENTRE);
+        return true;
+    }
+    Input = &Game;
+    if (!InitSoundEngine())
+        ShowMessage("Sound Engine Error!", "Message", wxOK | wxCENTRE);
+
+    wxBeginBusyCursor();
+    Game.LoadStartLevel();
+    wxEndBusyCursor();
+
+    if (Frame)
+        Frame->SetCursor(wxCursor(wxCURSOR_BLANK));
+
+    Game.Engine.NbEngine::StartLevel();
+    // Its one notification, inside the event loop, is the game loop, which runs for as long
+    // as the level plays.
+    Game.Engine.StartGameLoopTimer();
+    return true;
+}
+
+int NbApp::OnExit()
+{
+    ShutdownGame();
+
+    // Whatever the window switched is put back, whatever the "FullScreen" setting says.
+    RestoreDisplayMode();
+
+    ClosePack();
+
+    Signals.reset();
+    InstanceChecker.reset();
+    // The toolkit's own clean-up deletes the settings object; nothing was written to it, so
+    // "GameEngine.cnf" stays as it was.
+    return wxGLApp::OnExit();
+}
+
+void NbApp::OnFatalException()
+{
+    ShowMessage("Fatal Error!", "Message", wxOK | wxCENTRE);
+}
+
+bool NbApp::BeforeCreateWindow()
+{
+    return true;
+}
+
+bool NbApp::InitGameEngine()
+{
+    // A level being read lets the window handle its events between records.
+    Game.Engine.EventPump = [this] {
+        if (Pending())
+            Yield(true);
+    };
+    return Game.ResetGameSettings();
+}
+
+bool NbApp::InitSoundEngine()
+{
+    return SoundEngine.Init();
+}
+
+void NbApp::ShutdownGame()
+{
+    GetRenderer().ReleaseAll();
+    SoundEngine.Shutdown();
+    Input = nullptr;
+    Game.Engine.EventPump = nullptr;
+    Game.Engine.Stop();
+    Game.Engine.Host = nullptr;
+    Game.Shutdown();
+}
+
+NbViewSize NbApp::LoopSide::ViewSize()
+{
+    if (!App.Canvas)
+        return {};
+    const wxSize size = App.Canvas->GetClientSize();
+    return { size.GetWidth(), size.GetHeight() };
+}
+
+void NbApp::LoopSide::RenderTick()
+{
+    if (App.Canvas)
+        App.RenderTick();
+}
+
+void NbApp::LoopSide::PumpEvents()
+{
+    // Dispatching also runs idle handlers and deletes windows whose destruction is pending.
+    if (App.Pending())
+        App.Yield(true);
+}
+
+void NbApp::LoopSide::DestroyMainWindow()
+{
+    if (App.Frame)
+        App.Frame->Destroy();
+}
+
+bool NbApp::LoadEngineSettings()
+{
+    wxConfigBase::Set(Config);
+    return NbLoadEngineSettings(*this, *Config);
+}

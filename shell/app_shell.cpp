@@ -1,0 +1,166 @@
+// The window side of the application object.
+#include "shell/app_shell.h"
+
+
+#include <cassert>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include "core/app_core.h"
+#include "engine/canvas_input.h"
+#include "shell/gl_canvas.h"
+#include "core/latin1_text.h"
+#include "shell/main_frame.h"
+#include "render/renderer.h"
+#include "platform/display/display_mode.h"
+
+namespace {
+NbAppShell* CurrentShell = nullptr;
+
+const char* const NoFullScreenText = "The Fullscreen Mode Is Not Supported By\nYour Video Card.";
+
+wxDialog* FindModalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+NbAppShell::NbAppShell()
+{
+    assert(CurrentShell == nullptr && "one shell at a time");
+    CurrentShell = this;
+}
+
+NbAppShell::~NbAppShell()
+{
+    if (CurrentShell == this)
+        CurrentShell = nullptr;
+}
+
+NbAppShell& GetAppShell()
+{
+    assert(CurrentShell != nullptr);
+    return *CurrentShell;
+}
+
+bool HasAppShell()
+{
+    return CurrentShell != nullptr;
+}
+
+NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, const wxString& title,
+    const wxPoint& position, const wxSize& size)
+{
+    Frame = new NbMainFrame(nullptr, id, title, position, size, 0);
+    Canvas = new NbGLCanvas(Frame, NbGLCanvas::IdCanvas, wxPoint(0, 0), size);
+    Frame->SetCursor(wxCursor(wxCURSOR_BLANK));
+
+    // The switch is tried whatever the "FullScreen" setting says.
+    if (!DisplayModes)
+        DisplayModes = NbOpenDisplayModes();
+    NbFullScreenOutcome outcome
+        = NbSwitchToFullScreenMode(*DisplayModes, size.GetWidth(), size.GetHeight());
+    if (outcome.Result == NbFullScreenResult::NoModeFits)
+        GetAppCore().ShowMessage(NoFullScreenText, "Message", wxOK | wxCENTRE);
+    else
+        Frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    Frame->Show();
+    return Canvas;
+}
+
+NbGLCanvas* NbAppShell::CreateMainWindowFromSettings()
+{
+    const NbAppCore& app = GetAppCore();
+    return CreateMainWindow(nullptr, wxID_ANY, NbFromLatin1(app.AppTitle),
+        wxPoint(app.StartX, app.StartY), wxSize(app.SizeX, app.SizeY));
+}
+
+void NbAppShell::DestroyMainWindow()
+{
+    if (Frame)
+        Frame->Destroy();
+    Canvas = nullptr;
+    Frame = nullptr;
+}
+
+void NbAppShell::DestroyCanvasAndFrame()
+{
+    if (Canvas)
+        Canvas->Destroy();
+    if (Frame)
+        Frame->Destroy();
+    Canvas = nullptr;
+    Frame = nullptr;
+}
+
+bool NbAppShell::RenderTick()
+{
+    const NbAppCore& app = GetAppCore();
+    if (app.Suspended || app.Drawing)
+        return true;
+    DrawFrame();
+    return true;
+}
+
+void NbAppShell::IdleRedraw()
+{
+    if (Input && Input->LevelRunning())
+        return;
+    if (Input)
+        Input->SetRedraw();
+    const NbAppCore& app = GetAppCore();
+    if (!app.Suspended && !app.Drawing)
+        DrawFrame();
+}
+
+void NbAppShell::DrawFrame()
+{
+    NbAppCore& app = GetAppCore();
+    app.Drawing = 1;
+    // In play every pixel is drawn each frame, so only the depth buffer is cleared; the
+    // editor shows the background colour between entities.
+    NbRenderer& renderer = GetRenderer();
+    renderer.Clear(app.EditorMode != 0);
+    if (Input)
+        Input->RenderFrame();
+    renderer.Present();
+    app.Drawing = 0;
+}
+
+void NbAppShell::RequestOrderlyClose()
+{
+    // The frame may go only once no modal loop runs above it on the stack. An engine
+    // dialog is cancelled (it changes nothing then); a message box waits for its answer.
+    wxDialog* modal = FindModalDialog();
+    if (modal)
+        modal->EndModal(wxID_CANCEL);
+    if (modal || MessageBoxesOpen > 0) {
+        if (!CloseRetry) {
+            CloseRetry = std::make_unique<wxTimer>();
+            CloseRetry->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RequestOrderlyClose(); });
+        }
+        if (!CloseRetry->IsRunning())
+            CloseRetry->Start(50);
+        return;
+    }
+    if (CloseRetry)
+        CloseRetry->Stop();
+    if (Frame)
+        Frame->Close(true);
+    else if (wxTheApp)
+        wxTheApp->ExitMainLoop();
+    // The request came from outside the window system: without this the toolkit would
+    // leave the frame's deletion, and so the end of the program, to the next window event.
+    wxWakeUpIdle();
+}
+
+void NbAppShell::RestoreDisplayMode()
+{
+    if (DisplayModes)
+        DisplayModes->Restore();
+}

@@ -1,0 +1,87 @@
+// Reading "GameEngine.cnf".
+#include "shell/engine_settings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <wx/fileconf.h>
+
+#include "core/app_core.h"
+#include "core/c_numbers.h"
+#include "core/latin1_text.h"
+
+namespace {
+// The value of a root-level key (environment variables expanded, as the toolkit does),
+// nothing when the key is absent.
+std::optional<std::string> ReadText(const wxConfigBase& config, const char* key)
+{
+    wxString value;
+    if (!config.HasEntry(key) || !config.Read(key, &value))
+        return std::nullopt;
+    return NbToLatin1(value);
+}
+
+template <class Field> void ReadBool(const wxConfigBase& config, const char* key, Field& field)
+{
+    if (auto text = ReadText(config, key))
+        if (auto number = NbParseInt32(*text))
+            field = *number != 0 ? 1 : 0;
+}
+
+void ReadInt(const wxConfigBase& config, const char* key, int32_t& field)
+{
+    if (auto text = ReadText(config, key))
+        if (auto number = NbParseInt32(*text))
+            field = *number;
+}
+} // namespace
+
+wxFileConfig* NbOpenEngineSettingsFile()
+{
+    return new wxFileConfig("NbEngineSettings", wxEmptyString, "GameEngine.cnf", wxEmptyString,
+        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvISO8859_1);
+}
+
+bool NbLoadEngineSettings(NbAppCore& app, const wxConfigBase& config)
+{
+    ReadBool(config, "AssertToFile", app.AssertToFile);
+
+    double version = 1.0;
+    if (auto text = ReadText(config, "AppVersion"))
+        if (auto number = NbParseDouble(*text))
+            version = *number;
+    app.AppVersion = static_cast<float>(version);
+
+    ReadInt(config, "StartX", app.StartX);
+    ReadInt(config, "StartY", app.StartY);
+    ReadInt(config, "SizeX", app.SizeX);
+    ReadInt(config, "SizeY", app.SizeY);
+    ReadBool(config, "CacheAnims", app.CacheAnims);
+    ReadInt(config, "FullScreen", app.FullScreen);
+    if (auto title = ReadText(config, "AppTitle"))
+        app.AppTitle = *title;
+    ReadBool(config, "FinalVersion", app.FinalVersion);
+    ReadBool(config, "RenderMask", app.RenderMask);
+
+    // The data directory: loose files and the pack are looked up there from now on. One
+    // that cannot be entered leaves the working directory as it was.
+    if (auto directory = ReadText(config, "AppDir")) {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::path(*directory), ignored);
+    }
+
+    // Tested after the directory change, so the pack is found in the data directory.
+    app.PackFileName = app.AppTitle + ".dat";
+    std::error_code missing;
+    if (app.EditorMode != 0
+        || !std::filesystem::is_regular_file(std::filesystem::path(app.PackFileName), missing))
+        app.PackFileName.clear();
+    return true;
+}
+
+void NbLoadTraceScriptDebugSetting(NbAppCore& app, const wxConfigBase& config)
+{
+    app.TraceScriptDebug = 0;
+    ReadBool(config, "EnableTraceScriptDebug", app.TraceScriptDebug);
+}

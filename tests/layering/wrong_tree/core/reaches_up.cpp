@@ -1,0 +1,2 @@
+// A core file reaching up into the engine: the check must refuse it.
+#include "engine/engine.h"

@@ -87,6 +87,9 @@ public:
     // from "levels/"). When that file cannot be read the old level stays, stopped.
     virtual void StartNextLevel();
     void SetNextLevel(const std::string& name) { NextLevelName = name; }
+    // Asks the loop to switch at the end of its pass; a non-empty name becomes the next
+    // level first, the empty name keeps the one already named.
+    void RequestLevelSwitch(const std::string& name);
 
     // ---- the game loop
     // The engine timer's notification: runs the loop until the level stops, the time-out

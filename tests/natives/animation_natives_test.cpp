@@ -187,7 +187,8 @@ TEST_F(AnimationNativesTest, AnEntityThatIsNotAnimatedOrIsGoneGetsTheNotAnimated
         const cell name = call.String("anim/hero.ani");
         const cell words = call.Array(8, "unused");
         EXPECT_EQ(call("AddAnimLibrary", { handle, name }), 0);
-        for (const char* native : { "PrepareAnim", "ChangeDirection", "ChangeAction", "ChangePrefix" })
+        for (const char* native :
+            { "PrepareAnim", "ChangeDirection", "ChangeAction", "ChangePrefix" })
             EXPECT_EQ(call(native, { handle, call.String("hero walk left") }), -1) << native;
         for (const char* native : { "GetAnimPrefixName", "GetAnimDirection", "GetAnimAction" }) {
             EXPECT_EQ(call(native, { handle, words }), 0) << native;

@@ -347,8 +347,8 @@ TEST_F(LevelNativesTest, LanguageAndTransparencyGoToTheGame)
     EXPECT_EQ(Recorded(1), (std::vector<cell> { 'G', 'n', 0 }));
     EXPECT_EQ(game.LanguageName(), "") << "the settings block keeps its own";
 
-    EXPECT_EQ(std::bit_cast<float>(Call(*script, "transparency", std::bit_cast<cell>(0.25f))),
-        0.25f);
+    EXPECT_EQ(
+        std::bit_cast<float>(Call(*script, "transparency", std::bit_cast<cell>(0.25f))), 0.25f);
     EXPECT_EQ(game.GameTransparency, 0.25f);
     EXPECT_EQ(Call(*script, "transparency_time", 1200), 1200);
     EXPECT_EQ(game.GameTransparencyFadeTime, 1200);

@@ -76,8 +76,7 @@ TEST_F(SoundNativesTest, PlaySoundTurnsVolumeAndPanIntoTheChannelsBytes)
         bool Looping;
     };
     const Case cases[] = {
-        { 1.0f, 0.0f, 0.0f, 255, 127, false },
-        { 0.5f, -1.0f, 1.0f, 127, 0, true },
+        { 1.0f, 0.0f, 0.0f, 255, 127, false }, { 0.5f, -1.0f, 1.0f, 127, 0, true },
         { 2.0f, 1.0f, 0.5f, 255, 255, true }, // held at full volume; any loop but 0 loops
         { -1.0f, -3.0f, -0.0f, 0, 0, false }, // silent; -0.0 equals 0.0
         { 0.25f, 5.0f, NaN, 63, 255, true }, // a NaN is not 0.0

@@ -221,10 +221,12 @@ TEST_F(PropertyNativesTest, TheWalkReportsAMissingPublicOrEntity)
     EXPECT_EQ(Call(*script, "iterate_missing", H(e)), -1);
     EXPECT_EQ(Call(*script, "iterate_missing", 0), -1);
     EXPECT_EQ(Call(*script, "iterate", 0), -1);
+    EXPECT_EQ(Call(*script, "iterate_format", H(e)), -1);
     const std::vector<std::string> expected = {
         "IterateEntityPropertyEntity: nosuch function not found.",
         "IterateEntityPropertyEntity: nosuch function not found.",
         "IterateEntityPropertyEntity: Entity not found.",
+        "IterateEntityPropertyEntity: %s%n%s function not found.", // text, not a format
     };
     EXPECT_EQ(MessageTexts(), expected);
     EXPECT_TRUE(Recorded(2).empty());

@@ -75,6 +75,9 @@ public iterate(e)
 public iterate_missing(e)
     return IterateEntityPropertyEntity(e, "nosuch");
 
+public iterate_format(e)
+    return IterateEntityPropertyEntity(e, "%s%n%s");
+
 public visit(entity, const name[])
 {
     new length = strlen(name);

@@ -185,7 +185,8 @@ NB_NATIVE(IterateEntityPropertyEntity, -1)
     // The public may change the entity's properties, or remove the entity: the walk goes
     // over the names collected first and finds each again before its call, passing over
     // one that is gone or no longer an entity list.
-    const std::vector<std::string> names = entity->Properties.NamesOfType(NbPropertyEntity::ClassInfo);
+    const std::vector<std::string> names
+        = entity->Properties.NamesOfType(NbPropertyEntity::ClassInfo);
     for (const std::string& name : names) {
         const NbEntity* current = call.Entity(1);
         if (!current)

@@ -41,8 +41,8 @@ cell AppendScriptString(std::string text)
 std::string FixedText(float value)
 {
     char text[64];
-    const auto result
-        = std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, 6);
+    const auto result = std::to_chars(
+        text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, 6);
     return std::string(text, result.ptr);
 }
 

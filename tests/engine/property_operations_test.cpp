@@ -38,23 +38,44 @@ public:
     }
     const char* Label() const override { return "entity"; }
     NbProperty* Find(const std::string& name) override { return Entity.FindProperty(name); }
-    void SetInt(const std::string& n, int32_t v, int32_t i) override { Entity.SetPropertyInt(n, v, i); }
+    void SetInt(const std::string& n, int32_t v, int32_t i) override
+    {
+        Entity.SetPropertyInt(n, v, i);
+    }
     void AddInt(const std::string& n, int32_t v) override { Entity.AddPropertyInt(n, v); }
-    void SetFloat(const std::string& n, double v, int32_t i) override { Entity.SetPropertyFloat(n, v, i); }
+    void SetFloat(const std::string& n, double v, int32_t i) override
+    {
+        Entity.SetPropertyFloat(n, v, i);
+    }
     void SetString(const std::string& n, const std::string& v, int32_t i) override
     {
         Entity.SetPropertyString(n, v, i);
     }
-    void AddString(const std::string& n, const std::string& v) override { Entity.AddPropertyString(n, v); }
+    void AddString(const std::string& n, const std::string& v) override
+    {
+        Entity.AddPropertyString(n, v);
+    }
     void SetEntity(const std::string& n, const NbEntity* e, int32_t i) override
     {
         Entity.SetPropertyEntity(n, e, i);
     }
-    void AddEntity(const std::string& n, const NbEntity* e) override { Entity.AddPropertyEntity(n, e); }
+    void AddEntity(const std::string& n, const NbEntity* e) override
+    {
+        Entity.AddPropertyEntity(n, e);
+    }
     int32_t GetInt(const std::string& n, int32_t i) override { return Entity.GetPropertyInt(n, i); }
-    double GetFloat(const std::string& n, int32_t i) override { return Entity.GetPropertyFloat(n, i); }
-    std::string GetString(const std::string& n, int32_t i) override { return Entity.GetPropertyString(n, i); }
-    NbEntity* GetEntity(const std::string& n, int32_t i) override { return Entity.GetPropertyEntity(n, i); }
+    double GetFloat(const std::string& n, int32_t i) override
+    {
+        return Entity.GetPropertyFloat(n, i);
+    }
+    std::string GetString(const std::string& n, int32_t i) override
+    {
+        return Entity.GetPropertyString(n, i);
+    }
+    NbEntity* GetEntity(const std::string& n, int32_t i) override
+    {
+        return Entity.GetPropertyEntity(n, i);
+    }
     uint32_t GetCount(const std::string& n) override { return Entity.GetPropertyCount(n); }
     void Delete(const std::string& n, int32_t i) override { Entity.DeleteProperty(n, i); }
 
@@ -70,23 +91,47 @@ public:
     }
     const char* Label() const override { return "game"; }
     NbProperty* Find(const std::string& name) override { return Game.FindGameProperty(name); }
-    void SetInt(const std::string& n, int32_t v, int32_t i) override { Game.SetGamePropertyInt(n, v, i); }
+    void SetInt(const std::string& n, int32_t v, int32_t i) override
+    {
+        Game.SetGamePropertyInt(n, v, i);
+    }
     void AddInt(const std::string& n, int32_t v) override { Game.AddGamePropertyInt(n, v); }
-    void SetFloat(const std::string& n, double v, int32_t i) override { Game.SetGamePropertyFloat(n, v, i); }
+    void SetFloat(const std::string& n, double v, int32_t i) override
+    {
+        Game.SetGamePropertyFloat(n, v, i);
+    }
     void SetString(const std::string& n, const std::string& v, int32_t i) override
     {
         Game.SetGamePropertyString(n, v, i);
     }
-    void AddString(const std::string& n, const std::string& v) override { Game.AddGamePropertyString(n, v); }
+    void AddString(const std::string& n, const std::string& v) override
+    {
+        Game.AddGamePropertyString(n, v);
+    }
     void SetEntity(const std::string& n, const NbEntity* e, int32_t i) override
     {
         Game.SetGamePropertyEntity(n, e, i);
     }
-    void AddEntity(const std::string& n, const NbEntity* e) override { Game.AddGamePropertyEntity(n, e); }
-    int32_t GetInt(const std::string& n, int32_t i) override { return Game.GetGamePropertyInt(n, i); }
-    double GetFloat(const std::string& n, int32_t i) override { return Game.GetGamePropertyFloat(n, i); }
-    std::string GetString(const std::string& n, int32_t i) override { return Game.GetGamePropertyString(n, i); }
-    NbEntity* GetEntity(const std::string& n, int32_t i) override { return Game.GetGamePropertyEntity(n, i); }
+    void AddEntity(const std::string& n, const NbEntity* e) override
+    {
+        Game.AddGamePropertyEntity(n, e);
+    }
+    int32_t GetInt(const std::string& n, int32_t i) override
+    {
+        return Game.GetGamePropertyInt(n, i);
+    }
+    double GetFloat(const std::string& n, int32_t i) override
+    {
+        return Game.GetGamePropertyFloat(n, i);
+    }
+    std::string GetString(const std::string& n, int32_t i) override
+    {
+        return Game.GetGamePropertyString(n, i);
+    }
+    NbEntity* GetEntity(const std::string& n, int32_t i) override
+    {
+        return Game.GetGamePropertyEntity(n, i);
+    }
     uint32_t GetCount(const std::string& n) override { return Game.GetGamePropertyCount(n); }
     void Delete(const std::string& n, int32_t i) override { Game.DeleteGameProperty(n, i); }
 
@@ -134,7 +179,10 @@ const std::vector<Row>& Rows()
             },
             true },
         { "indices -1, -2 and the count append; one below the count replaces",
-            [](PropertyOwner& o, Level&) { o.AddInt("hp", 1); o.AddInt("hp", 2); },
+            [](PropertyOwner& o, Level&) {
+                o.AddInt("hp", 1);
+                o.AddInt("hp", 2);
+            },
             [](PropertyOwner& o, Level&) {
                 o.SetInt("hp", 10, -1);
                 o.SetInt("hp", 20, -2);

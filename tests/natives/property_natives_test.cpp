@@ -60,8 +60,8 @@ TEST_F(PropertyNativesTest, FloatsReadBackBitForBitAndOtherKindsReadZero)
 {
     NbEntity& e = Make(10);
     auto script = Load("entityprops");
-    const uint32_t patterns[] = { 0x3FC00000u, 0x3DCCCCCDu, 0x7F7FFFFFu, 0x00000001u, 0x80000000u,
-        0xFF800000u };
+    const uint32_t patterns[]
+        = { 0x3FC00000u, 0x3DCCCCCDu, 0x7F7FFFFFu, 0x00000001u, 0x80000000u, 0xFF800000u };
     for (uint32_t bits : patterns)
         Call(*script, "add_float", H(e), static_cast<cell>(bits));
     for (size_t i = 0; i < std::size(patterns); ++i)

@@ -107,8 +107,8 @@ TEST_F(SelectorNativesTest, APublicThatChangesTheSelectorDuringTheWalk)
         Engine.Add2Selector("enemies", 55);
     };
     EXPECT_EQ(Call(*script, "iterate"), 10);
-    EXPECT_EQ(Visited(), (std::vector<cell> { H(*members[0]), H(*members[1]), H(*members[4]),
-                             H(*members[5]) }))
+    EXPECT_EQ(Visited(),
+        (std::vector<cell> { H(*members[0]), H(*members[1]), H(*members[4]), H(*members[5]) }))
         << "removed and destroyed members are not visited, added ones wait";
     EXPECT_EQ(Engine.GetSelector("enemies"), (NbSelector { 10, 15, 20, 50, 55, 60 }));
 }

@@ -160,8 +160,7 @@ TEST_F(StringNativesTest, StrcatKeepsToItsLimit)
     // A text appended to itself reads what it writes: the limit still ends it.
     TestNatives().Calls.clear();
     Call(*script, "cat_self_twice");
-    EXPECT_EQ(Recorded(4).at(0),
-        (std::vector<cell> { 'a', 'b', 'a', 'b', 'a', 'b', 'a', 0 }));
+    EXPECT_EQ(Recorded(4).at(0), (std::vector<cell> { 'a', 'b', 'a', 'b', 'a', 'b', 'a', 0 }));
 }
 
 TEST_F(StringNativesTest, FindFirst)
@@ -232,7 +231,8 @@ TEST_F(StringNativesTest, WritesAtTheEndOfScriptMemoryStopThere)
         std::fill(gap, gap + 4, kCanary);
         const cell floatParams[] = { 2 * 4, tail, std::bit_cast<cell>(FLT_MAX) };
         EXPECT_EQ(floatNative(amx, floatParams), 3) << "the text is cut to what fits";
-        EXPECT_EQ(std::vector<cell>(tailHost, tailHost + 4), (std::vector<cell> { '3', '4', '0', 0 }));
+        EXPECT_EQ(
+            std::vector<cell>(tailHost, tailHost + 4), (std::vector<cell> { '3', '4', '0', 0 }));
         EXPECT_EQ(std::vector<cell>(gap, gap + 4), std::vector<cell>(4, kCanary));
 
         // A destination that is no script memory at all gets nothing.

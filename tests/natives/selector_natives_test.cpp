@@ -113,6 +113,25 @@ TEST_F(SelectorNativesTest, APublicThatChangesTheSelectorDuringTheWalk)
     EXPECT_EQ(Engine.GetSelector("enemies"), (NbSelector { 10, 15, 20, 50, 55, 60 }));
 }
 
+TEST_F(SelectorNativesTest, AScriptDestroyedByItsOwnWalkCallsNothingMore)
+{
+    NbScript* script = Load("selectors").release();
+    for (int32_t id : { 10, 20, 30 })
+        Call(*script, "add", H(Make(id)));
+    // The first visit destroys the walking script: it is detached at once and freed when
+    // its outermost call returns, so the walk must not call into it again.
+    TestNatives().OnRecord = [&](const RecordedCall& call) {
+        if (call.Id == 3 && script) {
+            delete script;
+            script = nullptr;
+        }
+    };
+    NbScript* running = script;
+    running->CallPublic(running->FindPublic("iterate"), 0, 0, 0, 0, 0);
+    EXPECT_EQ(Visited().size(), 1u);
+    EXPECT_EQ(script, nullptr);
+}
+
 TEST_F(SelectorNativesTest, SelectorsOutliveTheLevelButNotItsEntities)
 {
     auto script = Load("selectors");

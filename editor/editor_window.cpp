@@ -1,6 +1,8 @@
 // The shared editor-window frame.
 #include "editor/editor_window.h"
 
+#include <algorithm>
+
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/intl.h>
@@ -49,4 +51,17 @@ void NbCancelOnEscapeAndClose(wxDialog* dialog)
         else
             event.Skip();
     });
+}
+
+void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages)
+{
+    int width = 0;
+    int height = 0;
+    for (wxWindow* page : pages) {
+        const wxSize size = page->GetSize();
+        width = std::max(width, size.x);
+        height = std::max(height, size.y);
+    }
+    dialog->SetClientSize(width + 30, height);
+    dialog->Centre(wxBOTH);
 }

@@ -8,6 +8,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <initializer_list>
+
 class wxDialog;
 class wxPanel;
 class wxWindow;
@@ -39,3 +41,7 @@ void NbFinishEditorWindow(wxWindow* window, bool centre);
 // For a dialog with no Cancel button: Escape and the close box end it with Cancel (5101).
 // Left alone, the toolkit would click the dialog's OK button for them.
 void NbCancelOnEscapeAndClose(wxDialog* dialog);
+
+// The entity edit dialogs' size rule, after their pages are filled: a client area 30
+// pixels wider than the widest page and as high as the highest, centred.
+void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages);

@@ -58,8 +58,10 @@ void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> page
     int width = 0;
     int height = 0;
     for (wxWindow* page : pages) {
+        // A page's width is what its filled content needs: the notebook has already
+        // squeezed every page to its own width, which would hide the value column.
         const wxSize size = page->GetSize();
-        width = std::max(width, size.x);
+        width = std::max({ width, size.x, page->GetBestSize().x });
         height = std::max(height, size.y);
     }
     dialog->SetClientSize(width + 30, height);

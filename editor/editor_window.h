@@ -43,5 +43,6 @@ void NbFinishEditorWindow(wxWindow* window, bool centre);
 void NbCancelOnEscapeAndClose(wxDialog* dialog);
 
 // The entity edit dialogs' size rule, after their pages are filled: a client area 30
-// pixels wider than the widest page and as high as the highest, centred.
+// pixels wider than the widest page (as wide as its content needs) and as high as the
+// highest, centred; never smaller than the dialog's own minimum.
 void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages);

@@ -136,6 +136,7 @@ void NbAnimateEntityPropertiesDlg::FillFromEntity(NbAnimateEntity* entity)
     SetWordEditors(e.Library.get());
 
     Grid->AutoSize();
+    NbAskForColumnsWidth(Grid);
     SetClientSize(Grid->GetSize());
     Centre(wxBOTH);
 }

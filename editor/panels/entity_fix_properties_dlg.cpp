@@ -191,6 +191,7 @@ void NbEntityFixPropertiesDlg::FillFromEntity(NbEntity* entity)
     }
     Grid->AutoSizeColumns();
     Grid->AutoSizeRows();
+    NbAskForColumnsWidth(Grid);
     Centre(wxBOTH);
 }
 

@@ -77,6 +77,7 @@ void NbEntityInterfacePropertiesDlg::FillFromEntity(NbInterfaceEntity* entity)
     Rows.Add(NbEditorText("Merged to Entity"), mergedText);
 
     Grid->AutoSize();
+    NbAskForColumnsWidth(Grid);
     SetClientSize(Grid->GetSize());
     Centre(wxBOTH);
 }

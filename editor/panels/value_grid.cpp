@@ -1,9 +1,12 @@
 // The two-column value grid of the entity panels.
 #include "editor/panels/value_grid.h"
 
+#include <algorithm>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "core/data_names.h"
@@ -69,6 +72,15 @@ void NbValueRows::SetText(int row, const wxString& text)
     // A picked file counts as changed even when it names the file the cell held.
     if (row >= 0 && row < Count())
         Picked[row] = true;
+}
+
+void NbAskForColumnsWidth(wxGrid* grid)
+{
+    int width = grid->GetRowLabelSize();
+    for (int column = 0; column < grid->GetNumberCols(); ++column)
+        width += grid->GetColSize(column);
+    width += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid) + 4;
+    grid->SetMinSize(wxSize(std::max(width, grid->GetMinSize().x), grid->GetMinSize().y));
 }
 
 wxString NbGameRelativePath(const wxString& chosen, bool lowerCase)

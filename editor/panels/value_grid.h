@@ -40,6 +40,10 @@ private:
     std::vector<bool> Picked;
 };
 
+// Lets the grid ask for the width its two columns take once filled (its height stays), so
+// that the dialog around it can show the value column whole.
+void NbAskForColumnsWidth(wxGrid* grid);
+
 // A chosen file as the game names it: relative to the working directory (the game's
 // folder) with "/" separators; lower-cased when asked.
 wxString NbGameRelativePath(const wxString& chosen, bool lowerCase);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
 #include "editor/editor_prompts.h"
 #include "editor/property_name_dlg.h"
 

@@ -137,7 +137,7 @@ TEST(EditorWindows, OnlyTheGamePadPanelCanBeMadeByClassName)
 {
     std::unique_ptr<wxObject> made(wxCreateDynamicObject("NbGamePadRedefinitionDlg"));
     ASSERT_NE(made, nullptr);
-    auto* panel = wxDynamicCast(made.get(), NbGamePadRedefinitionDlg);
+    auto* panel = dynamic_cast<NbGamePadRedefinitionDlg*>(made.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->GetHandle()) << "made without a window until Create";
     for (const char* other : { "EntityClassSelectionDlg", "NbMovieLevelSettingsWnd",
@@ -257,7 +257,7 @@ TEST(EditorWindows, TheDebuggerKeepsItsSizeAndShowsAnEmptyFiveByTwoGrid)
     EXPECT_EQ(debugger.Tree->GetCount(), 0u);
     EXPECT_EQ(debugger.List->GetItemCount(), 0);
     EXPECT_EQ(debugger.ListBox->GetCount(), 0u);
-    auto* tools = wxDynamicCast(debugger.FindWindow(NbScriptDebugger::IdToolBar), wxToolBar);
+    auto* tools = dynamic_cast<wxToolBar*>(debugger.FindWindow(NbScriptDebugger::IdToolBar));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(tools->GetToolsCount(), 1u);
     EXPECT_NE(tools->FindById(NbScriptDebugger::IdPlay), nullptr);
@@ -412,7 +412,7 @@ TEST(EditorWindows, EveryWindowCanBeShownAndPhotographed)
         auto* frame = new wxFrame(nullptr, wxID_ANY, made.ClassName);
         wxWindow* window = made.Make(frame);
         wxWindow* shown = window;
-        if (auto* panel = wxDynamicCast(window, NbGamePadRedefinitionDlg))
+        if (auto* panel = dynamic_cast<NbGamePadRedefinitionDlg*>(window))
             panel->FillFromSettings();
         if (window->IsTopLevel()) {
             shown = window;

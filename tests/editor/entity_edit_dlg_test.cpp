@@ -148,7 +148,7 @@ TEST_F(EditDialogs, EachNotebookHoldsItsPagesInOrder)
         wxDialog& dialog = *all[i].Dialog;
         SCOPED_TRACE(c.ClassName);
         EXPECT_STREQ(dialog.GetClassInfo()->GetClassName(), wxString(c.ClassName).wc_str());
-        auto* notebook = wxDynamicCast(dialog.FindWindow(c.Notebook), wxNotebook);
+        auto* notebook = dynamic_cast<wxNotebook*>(dialog.FindWindow(c.Notebook));
         ASSERT_NE(notebook, nullptr);
         ASSERT_EQ(notebook->GetPageCount(), c.Pages.size());
         EXPECT_EQ(notebook->GetSelection(), 0);
@@ -160,7 +160,7 @@ TEST_F(EditDialogs, EachNotebookHoldsItsPagesInOrder)
             EXPECT_TRUE(notebook->GetPage(page)->IsKindOf(c.Pages[page].Kind));
             EXPECT_TRUE(notebook->GetPage(page)->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
         }
-        auto* ok = wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton);
+        auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(dialog.GetDefaultItem(), ok);
         EXPECT_EQ(dialog.FindWindow(wxID_CANCEL), nullptr);

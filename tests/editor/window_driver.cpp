@@ -63,9 +63,9 @@ void NbEndDialogAs(wxDialog& dialog, NbDialogEnd how)
 namespace {
 wxString TextOf(wxWindow* window)
 {
-    if (auto* text = wxDynamicCast(window, wxTextCtrl))
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
         return text->GetValue();
-    if (auto* choice = wxDynamicCast(window, wxChoice))
+    if (auto* choice = dynamic_cast<wxChoice*>(window))
         return choice->GetStringSelection();
     return window->GetLabel();
 }

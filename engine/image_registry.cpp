@@ -143,6 +143,9 @@ NbInterfaceEntity* NbEngine::CreateImageEntity(const std::string& fileName)
     auto created = std::make_unique<NbInterfaceEntity>();
     NbInterfaceEntity& entity = *created;
     entity.Id = TakeNextId();
+    // Made at run time, these stay tiles for the queries that test the flag: the spatial
+    // index keeps them out of its entity group.
+    entity.IsTile = 1;
     entity.Hidden = 1;
     entity.Name = fileName;
     entity.TextureFileName = fileName;
@@ -161,6 +164,7 @@ NbInterfaceEntity* NbEngine::CreateTextEntity(const std::string& text, int32_t x
     auto created = std::make_unique<NbInterfaceEntity>();
     NbInterfaceEntity& entity = *created;
     entity.Id = TakeNextId();
+    entity.IsTile = 1;
     entity.Name = text;
     entity.Text = text;
     entity.SetPosX(x);

@@ -174,6 +174,10 @@ public:
         int32_t font, int32_t alignment, int32_t spacing);
     // The selection becomes that entity alone (none: empty).
     void SelectOnly(NbEntity* entity);
+    // Gives the entity the registered image its texture file name names and that image's
+    // mask image (each loaded and registered when new) and raises the redraw flag. An empty
+    // name keeps the images it has. The spatial index is left to the caller.
+    void TakeImages(NbEntity& entity);
 
     // ---- selectors
     uint32_t GetSelectorCount(const std::string& name) const;

@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "natives/native_call.h"
 #include "natives/native_families.h"
+#include "natives/native_support.h"
 #include "natives/native_view.h"
 #include "render/renderer.h"
 #include "world/animate_entity.h"
@@ -37,18 +38,6 @@ int32_t Saturate(int64_t value)
         value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Floats from scripts may be huge or no number at all: toward zero, saturating, NaN as 0.
-int32_t SaturateFloat(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value < -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 int32_t WrappingSum(int64_t a, int64_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a + b));
@@ -64,12 +53,6 @@ NbRenderer* RendererOf(const NbNativeCall& call)
 {
     NbEngine* engine = call.Engine();
     return engine ? engine->LevelRenderer() : nullptr;
-}
-
-void RequestRedraw(const NbNativeCall& call)
-{
-    if (NbGame* game = call.Game())
-        game->Redraw = 1;
 }
 
 // Where the camera puts the screen's top-left corner; (0, 0) without an active camera,
@@ -132,7 +115,7 @@ NB_NATIVE(SetText, -1)
     entity->Text = call.String(2);
     entity->Name = entity->Text;
     entity->Alignment = call.Int(3);
-    RequestRedraw(call);
+    NbRaiseRedraw();
     return -1;
 }
 
@@ -184,8 +167,8 @@ NB_NATIVE(DrawImage, -1)
         y = entity->Y < 0 ? int64_t { entity->Y } + view.Height : entity->Y;
         depth = entity->Layer;
         if (const NbAnimateEntity* animated = call.Animate(1)) {
-            x += SaturateFloat(animated->GetShiftX());
-            y += SaturateFloat(animated->GetShiftY());
+            x += NbSaturatingInt(animated->GetShiftX());
+            y += NbSaturatingInt(animated->GetShiftY());
         }
     } else {
         minX = minY = 0;
@@ -224,8 +207,8 @@ NB_NATIVE(MarkCircleArea, 0)
         return 0;
     const wxColour white(255, 255, 255);
     for (float angle = 0.0f; angle < RingEnd; angle += RingStep) {
-        const int32_t x = SaturateFloat(std::cos(angle) * radius + cx);
-        const int32_t y = SaturateFloat(std::sin(angle) * radius * 0.5f + cy);
+        const int32_t x = NbSaturatingInt(std::cos(angle) * radius + cx);
+        const int32_t y = NbSaturatingInt(std::sin(angle) * radius * 0.5f + cy);
         renderer->DrawLine(x, y, x, y, white);
     }
     return 0;
@@ -262,7 +245,7 @@ NB_NATIVE(ForceRenderMode, -1)
     NbRenderer* renderer = RendererOf(call);
     if (renderer && mode >= 1 && mode <= 3)
         renderer->ForcedBlendMode = mode - 1;
-    RequestRedraw(call);
+    NbRaiseRedraw();
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/game.h"
 #include "natives/native_call.h"
 #include "natives/native_families.h"
+#include "natives/native_support.h"
 #include "natives/native_view.h"
 #include "world/animate_entity.h"
 #include "world/camera.h"
@@ -12,22 +13,6 @@
 #include "world/spatial_index.h"
 
 namespace {
-
-void RequestRedraw(const NbNativeCall& call)
-{
-    if (NbGame* game = call.Game())
-        game->Redraw = 1;
-}
-
-// The index files an entity by its reported position: it comes out before the position
-// changes and goes back in at the new one.
-template <typename Change> void Refile(NbEntity& entity, Change&& change)
-{
-    NbSpatialIndex& index = GetSpatialIndex();
-    index.Remove(entity);
-    change();
-    index.Insert(entity);
-}
 
 // Conversions keep to 32-bit integer arithmetic, wrapping as it does.
 int32_t Wrap(int64_t value)
@@ -56,14 +41,14 @@ NB_NATIVE(SetPos, 0)
     if (!entity)
         return call.Failure;
     const int32_t x = call.Int(2), y = call.Int(3), z = call.Int(4);
-    // The animated setters drop the shift of their axis, so the entity then reports
-    // exactly (x, y).
-    Refile(*entity, [&] {
+    // The index files an entity by its reported position; the animated setters drop the
+    // shift of their axis, so the entity then reports exactly (x, y).
+    GetSpatialIndex().Refile(*entity, [&] {
         entity->SetPosX(x);
         entity->SetPosY(y);
         entity->SetPosZ(z);
     });
-    RequestRedraw(call);
+    NbRaiseRedraw();
     return 0;
 }
 
@@ -105,8 +90,8 @@ NB_NATIVE(SetShiftX, 0)
     NbAnimateEntity* entity = call.Animate(1);
     if (!entity)
         return call.Failure;
-    Refile(*entity, [&] { entity->SetShiftX(call.Float(2)); });
-    RequestRedraw(call);
+    GetSpatialIndex().Refile(*entity, [&] { entity->SetShiftX(call.Float(2)); });
+    NbRaiseRedraw();
     return 0;
 }
 
@@ -115,8 +100,8 @@ NB_NATIVE(SetShiftY, 0)
     NbAnimateEntity* entity = call.Animate(1);
     if (!entity)
         return call.Failure;
-    Refile(*entity, [&] { entity->SetShiftY(call.Float(2)); });
-    RequestRedraw(call);
+    GetSpatialIndex().Refile(*entity, [&] { entity->SetShiftY(call.Float(2)); });
+    NbRaiseRedraw();
     return 0;
 }
 

@@ -24,6 +24,7 @@
 
 class NbEntity;
 class NbGame;
+class NbInterfaceEntity;
 class NbJoystick;
 class NbRenderer;
 class NbScript;
@@ -185,6 +186,17 @@ public:
     // when given, filed among the entities under `id` (0: a fresh one) with the images its
     // texture file name names. Not filed in the spatial index, no script loaded.
     NbEntity* CreateEntityOfType(int32_t kind, const NbEntity* source, int32_t id);
+    // A hidden interface entity holding the image of that file and its "_mask" companion,
+    // for scripts to draw on demand: it takes its id before the images take theirs, is
+    // filed among the entities with its tile flag kept, and stays out of the spatial
+    // index. Null, with nothing taken, for an empty name.
+    NbInterfaceEntity* CreateImageEntity(const std::string& fileName);
+    // A text entity on the screen at (x, y) and z, filed among the entities and in the
+    // spatial index; font, alignment and spacing are stored as given.
+    NbInterfaceEntity* CreateTextEntity(const std::string& text, int32_t x, int32_t y, int32_t z,
+        int32_t font, int32_t alignment, int32_t spacing);
+    // The selection becomes that entity alone (none: empty).
+    void SelectOnly(NbEntity* entity);
     // Gives the entity the registered image its texture file name names and that image's
     // mask image (each loaded and registered when new) and raises the redraw flag. An empty
     // name keeps the images it has. The spatial index is left to the caller.

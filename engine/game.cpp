@@ -300,6 +300,23 @@ void NbGame::MoveActiveCamera(int dx, int dy)
     ActiveCamera->MoveY(dy);
 }
 
+void NbGame::PlaceActiveCamera(int32_t x, int32_t y, int32_t z)
+{
+    if (ActiveCamera != nullptr)
+        ActiveCamera->PlaceAt(x, y, z);
+    Redraw = 1;
+}
+
+void NbGame::FollowWithActiveCamera(NbEntity* entity, int32_t offsetX, int32_t offsetY)
+{
+    // The selection is saved with the level, and a level's start makes the camera follow
+    // it: the entity is followed again when the level comes back.
+    Engine.SelectOnly(entity);
+    if (ActiveCamera != nullptr)
+        ActiveCamera->Follow(entity, offsetX, offsetY);
+    Redraw = 1;
+}
+
 void NbGame::AddToActiveCameraZ(int dz)
 {
     if (ActiveCamera != nullptr)

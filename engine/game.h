@@ -107,6 +107,11 @@ public:
     void MoveActiveCamera(int dx, int dy) override;
     void AddToActiveCameraZ(int dz) override;
     void SetRedraw() override { Redraw = 1; }
+    // The active camera detached and standing at (x, y, z), its offsets kept.
+    void PlaceActiveCamera(int32_t x, int32_t y, int32_t z);
+    // The entity becomes the level's only selected entity (none: no selection) and the
+    // active camera follows it with these offsets (none: detached where it looked).
+    void FollowWithActiveCamera(NbEntity* entity, int32_t offsetX, int32_t offsetY);
     bool LevelRunning() const override { return Engine.Running != 0; }
     // Draws one frame: the visible entities in drawing order with the frame events, then
     // the fade overlay. Nothing happens while the canvas is not shown.

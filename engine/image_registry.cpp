@@ -10,6 +10,8 @@
 #include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "world/entity.h"
+#include "world/interface_entity.h"
+#include "world/spatial_index.h"
 #include "world/texture.h"
 
 namespace {
@@ -121,6 +123,58 @@ NbEntity* NbEngine::CreateEntityOfType(int32_t kind, const NbEntity* source, int
     if (!entity.TextureFileName.empty())
         TakeImages(entity);
     return &entity;
+}
+
+NbInterfaceEntity* NbEngine::CreateImageEntity(const std::string& fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    CurrentScope current(*this);
+    auto created = std::make_unique<NbInterfaceEntity>();
+    NbInterfaceEntity& entity = *created;
+    entity.Id = TakeNextId();
+    // Made at run time, these stay tiles for the queries that test the flag: the spatial
+    // index keeps them out of its entity group.
+    entity.IsTile = 1;
+    entity.Hidden = 1;
+    entity.Name = fileName;
+    entity.TextureFileName = fileName;
+    entity.Image = GetOrLoadImage(fileName, nullptr, false, false);
+    entity.TextureId = entity.Image->Id;
+    File(Entities, std::move(created));
+    entity.MaskImage = GetOrLoadImage(GetMaskFileName(fileName), nullptr, false, false);
+    entity.MaskTextureId = entity.MaskImage->Id;
+    return &entity;
+}
+
+NbInterfaceEntity* NbEngine::CreateTextEntity(const std::string& text, int32_t x, int32_t y,
+    int32_t z, int32_t font, int32_t alignment, int32_t spacing)
+{
+    CurrentScope current(*this);
+    auto created = std::make_unique<NbInterfaceEntity>();
+    NbInterfaceEntity& entity = *created;
+    entity.Id = TakeNextId();
+    entity.IsTile = 1;
+    entity.Name = text;
+    entity.Text = text;
+    entity.SetPosX(x);
+    entity.SetPosY(y);
+    entity.SetPosZ(z);
+    entity.FontTexture = font;
+    entity.Alignment = alignment;
+    entity.LetterSpacing = spacing;
+    File(Entities, std::move(created));
+    if (Game != nullptr)
+        Game->Redraw = 1;
+    GetSpatialIndex().Insert(entity);
+    return &entity;
+}
+
+void NbEngine::SelectOnly(NbEntity* entity)
+{
+    SelectedEntities.clear();
+    if (entity != nullptr)
+        SelectedEntities[entity->Id] = entity;
 }
 
 void NbEngine::TakeImages(NbEntity& entity)

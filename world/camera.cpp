@@ -95,3 +95,18 @@ void NbCamera::SetFollowedEntity(NbEntity* entity)
         OffsetY = 0;
     }
 }
+
+void NbCamera::PlaceAt(int32_t x, int32_t y, int32_t z)
+{
+    SetFollowedEntity(nullptr);
+    X = x;
+    Y = y;
+    Z = z;
+}
+
+void NbCamera::Follow(NbEntity* entity, int32_t offsetX, int32_t offsetY)
+{
+    SetFollowedEntity(entity);
+    OffsetX = offsetX;
+    OffsetY = offsetY;
+}

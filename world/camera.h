@@ -31,6 +31,12 @@ public:
     // destroys the followed entity detaches it first.
     void SetFollowedEntity(NbEntity* entity);
     NbEntity* GetFollowedEntity() const { return Followed; }
+    // Detaches (keeping the followed entity's position, as SetFollowedEntity does) and
+    // stands at (x, y, z); the offsets stay, so the camera then reports the position plus
+    // them.
+    void PlaceAt(int32_t x, int32_t y, int32_t z);
+    // Follows `entity` (none: detaches, keeping the view) with these offsets.
+    void Follow(NbEntity* entity, int32_t offsetX, int32_t offsetY);
 
     int32_t X = 0;
     int32_t Y = 0;

@@ -81,6 +81,10 @@ public:
     bool CollectInRect(int32_t group, const NbRect& rect, std::vector<NbEntity*>& out) const;
     // Every active entity of a group, each once. True when at least one was appended.
     bool CollectGroup(int32_t group, std::vector<NbEntity*>& out) const;
+    // As CollectInRect over an area in 64-bit coordinates: areas that scripts compute
+    // from a centre and a size may reach past what 32 bits hold. The cells visited are
+    // those under the area's corners, clamped to the grid, however large the area.
+    bool CollectInArea(int32_t group, const NbArea& area, std::vector<NbEntity*>& out) const;
     // The topmost world-positioned entity (greater z first, then greater id) whose image
     // pixel under (x, y) is not fully transparent; null when none.
     NbEntity* PickAt(int32_t x, int32_t y) const;

@@ -182,6 +182,14 @@ bool NbSpatialIndex::CollectInRect(
     return Gather(group, &area, out);
 }
 
+bool NbSpatialIndex::CollectInArea(
+    int32_t group, const NbArea& area, std::vector<NbEntity*>& out) const
+{
+    if (area.Right < area.Left || area.Bottom < area.Top)
+        return false;
+    return Gather(group, &area, out);
+}
+
 bool NbSpatialIndex::CollectGroup(int32_t group, std::vector<NbEntity*>& out) const
 {
     return Gather(group, nullptr, out);

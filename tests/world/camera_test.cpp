@@ -56,6 +56,21 @@ TEST_F(CameraFollowing, DetachingKeepsTheView)
     ExpectPosition(110, 30, 7);
 }
 
+TEST_F(CameraFollowing, PlacingDetachesAndKeepsTheOffsets)
+{
+    View.Follow(&Target, 5, -5);
+    ExpectPosition(105, 45, 7);
+    View.PlaceAt(100, 200, 0);
+    EXPECT_EQ(View.GetFollowedEntity(), nullptr);
+    ExpectPosition(105, 195, 0);
+    // Following again starts from the entity with the new offsets only.
+    View.Follow(&Target, 1, 2);
+    ExpectPosition(101, 52, 7);
+    // Following none keeps the view, moved by the new offsets less the old ones.
+    View.Follow(nullptr, 10, 20);
+    ExpectPosition(110, 70, 7);
+}
+
 TEST_F(CameraFollowing, MovesWhileFollowingAreRefusedOnlyWhileTheLevelRuns)
 {
     struct Case {

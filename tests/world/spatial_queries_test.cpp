@@ -8,6 +8,7 @@
 
 #include "tests/world/synthetic_images.h"
 #include "world/entity.h"
+#include "world/mask_geometry.h"
 #include "world/spatial_index.h"
 #include "world/world_context.h"
 
@@ -181,6 +182,43 @@ TEST_F(SpatialCollect, RectangleEdgesAreSummedWithoutWrapping)
         IdsIn(NbSpatialGroupWorld, NbRect { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX }), Ids {});
     EXPECT_EQ(IdsIn(NbSpatialGroupWorld, NbRect { 10, 10, INT32_MAX, INT32_MAX }), Ids { 1 });
     EXPECT_EQ(IdsIn(NbSpatialGroupWorld, NbRect { -5, -5, INT32_MAX, INT32_MAX }), Ids { 2 });
+}
+
+// Areas made from a centre and a size of scripts span more than 32 bits hold; the walk
+// stays within the grid however large they are.
+TEST_F(SpatialCollect, AreasBeyondThirtyTwoBitsFindWhatTheyCover)
+{
+    Add(1, INT32_MAX - 2, 0);
+    Add(2, INT32_MIN, 0);
+    Add(3, 0, 0);
+    Add(4, 100, 100).PosType = 1;
+    Index.Insert(*Entities.back());
+    const int64_t huge = int64_t { INT32_MAX } * 2;
+    struct Case {
+        NbArea Area;
+        Ids Expected;
+    };
+    const Case cases[] = {
+        { NbArea { -huge, -huge, huge, huge }, { 1, 2, 3, 4 } },
+        { NbArea { 3, -huge, huge, huge }, { 1, 4 } }, // entity 4: screen, in a visited cell
+        { NbArea { int64_t { INT32_MAX }, 0, huge, 1 }, { 1 } },
+        { NbArea { -huge, 0, int64_t { INT32_MIN } + 1, 1 }, { 2, 4 } },
+        // Empty: the corner cell is visited, but its world entities do not overlap.
+        { NbArea { 5, 5, 5, 5 }, { 4 } },
+        { NbArea { 5, 5, 4, 9 }, {} }, // reversed: no cell at all
+    };
+    for (const Case& c : cases) {
+        std::vector<NbEntity*> found;
+        Index.CollectInArea(NbSpatialGroupWorld, c.Area, found);
+        std::vector<NbEntity*> screen;
+        Index.CollectInArea(NbSpatialGroupScreen, c.Area, screen);
+        found.insert(found.end(), screen.begin(), screen.end());
+        Ids ids;
+        for (NbEntity* entity : found)
+            ids.push_back(entity->Id);
+        EXPECT_EQ(ids, c.Expected) << c.Area.Left << "," << c.Area.Top << " .. " << c.Area.Right
+                                   << "," << c.Area.Bottom;
+    }
 }
 
 using SpatialPick = QueryFixture;

@@ -48,6 +48,44 @@ void NbAppCore::SetMessageHandler(MessageHandler handler)
     Messages = std::move(handler);
 }
 
+namespace {
+std::string ProblemLine(const std::string& what, const std::string& file, const std::string& why)
+{
+    return "nbengine: " + what + " " + file + ": " + why + "\n";
+}
+
+void WriteToStandardError(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+void NbAppCore::ReportLoadProblem(
+    const std::string& what, const std::string& file, const std::string& why)
+{
+    if (!ReportedFiles.insert(file).second)
+        return;
+    const std::string line = ProblemLine(what, file, why);
+    if (Diagnostics)
+        Diagnostics(line);
+    else
+        WriteToStandardError(line);
+}
+
+void NbAppCore::SetDiagnosticHandler(DiagnosticHandler handler)
+{
+    Diagnostics = std::move(handler);
+}
+
+void NbReportLoadProblem(const std::string& what, const std::string& file, const std::string& why)
+{
+    if (HasAppCore())
+        GetAppCore().ReportLoadProblem(what, file, why);
+    else
+        WriteToStandardError(ProblemLine(what, file, why));
+}
+
 wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
 {
     std::string key = NormaliseDataName(name);
@@ -107,6 +145,9 @@ bool NbAppCore::ReadPackIndex()
         ReportUnreadableFile(PackFileName);
         return false;
     }
+    if (index.empty())
+        ReportLoadProblem("data pack", PackFileName,
+            "its index lists no files; every file is read loose");
     PackIndex = std::move(index);
     PackDataBase = dataBase;
     PackStream = std::move(stream);
@@ -122,6 +163,7 @@ void NbAppCore::ClosePack()
 
 void NbAppCore::ReportUnreadableFile(const std::string& name)
 {
+    ReportLoadProblem("data file", name, "damaged or cannot be read");
     const std::string text = "Cannot read the data file " + name + ".";
     ShowMessage(wxString(text.data(), wxConvISO8859_1, text.size()));
 }

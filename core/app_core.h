@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <wx/defs.h>
@@ -74,6 +75,16 @@ public:
     // Reports, through the message function, a file that is damaged or cannot be read.
     void ReportUnreadableFile(const std::string& name);
 
+    // One line on standard error when something the game names cannot be loaded and play
+    // goes on without it (nothing else would tell the game's maker): what it is, which
+    // file, and why, e.g. "nbengine: start level levels/castle.level: not found in the data
+    // pack or the data folder". Each file is named once; no message box is shown.
+    void ReportLoadProblem(const std::string& what, const std::string& file, const std::string& why);
+    bool HasReportedLoadProblem(const std::string& file) const { return ReportedFiles.contains(file); }
+    // Where those lines go instead of standard error (tests record them).
+    using DiagnosticHandler = std::function<void(const std::string& line)>;
+    void SetDiagnosticHandler(DiagnosticHandler handler);
+
     // The one message function: every modal message box of the engine goes through it.
     // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder.
     using MessageHandler = std::function<int(const wxString& text, const wxString& caption, long style)>;
@@ -85,7 +96,13 @@ public:
 
 private:
     MessageHandler Messages;
+    DiagnosticHandler Diagnostics;
+    std::set<std::string> ReportedFiles;
 };
+
+// ReportLoadProblem of the current application core; without one the line is written
+// every time.
+void NbReportLoadProblem(const std::string& what, const std::string& file, const std::string& why);
 
 // The current application core: the NbApp of the program, or the one a test built.
 NbAppCore& GetAppCore();

@@ -5,9 +5,10 @@ wxString NbFromLatin1(std::string_view bytes)
 {
     wxString text;
     text.reserve(bytes.size());
+    // The byte is the code point. wxUniChar's char and unsigned char constructors would
+    // convert through the locale instead (and assert on bytes above 127 in a C locale).
     for (char byte : bytes)
-        // From a code point: a wxUniChar made from a char would go through the locale.
-        text += wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(byte)));
+        text += wxUniChar(static_cast<wxUint32>(static_cast<unsigned char>(byte)));
     return text;
 }
 

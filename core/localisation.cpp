@@ -244,8 +244,14 @@ bool NbLocalisation::LoadLanguage(const std::string& language)
     const std::string path = language + "/Language.dat";
     // All texts are in memory once read, so the file leaves the data-file cache.
     NbDataFile file(path, NbDataFile::Drop);
-    if (!file)
+    if (!file) {
+        // No name means no language wanted; a named one that is missing leaves every
+        // marked text empty.
+        if (!language.empty() && HasAppCore())
+            GetAppCore().ReportLoadProblem("language " + language, NormaliseDataName(path),
+                "not found in the data pack or the data folder; its texts stay as they were");
         return false;
+    }
     NbLocaleTexts loaded;
     if (!ReadLanguageTexts(*file, CodePageForLanguage(Language), loaded)) {
         GetAppCore().ReportUnreadableFile(NormaliseDataName(path));

@@ -169,9 +169,10 @@ public:
     // file is missing (nothing changes) or damaged.
     bool ReadLevelFile(const std::string& name);
     // Writes the level, compressed, to `path` through a checked temporary file; with
-    // `keepBackup` an existing file becomes the ".bak" beside it once the new one is checked.
-    // Refused, with a message, when the level's images hold no pixels to write. False when
-    // the level was not written; the old file is then as it was.
+    // `keepBackup` an existing file is also kept as the ".bak" beside it once the new one is
+    // checked (the old file keeps its name until the new one takes it). Refused, with a
+    // message, when images gave their pixels up for play or are larger than a level file
+    // can hold. False when the level was not written; the old file is then as it was.
     bool WriteLevelFile(const std::string& path, bool keepBackup);
 
     // ---- image registry and entity creation

@@ -3,16 +3,16 @@
 #include "engine/game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
-#include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
 
 #include "core/app_core.h"
 #include "core/binary_stream.h"
+#include "core/data_files.h"
 #include "engine/safe_file.h"
 #include "platform/joystick/joystick.h"
 #include "world/world_context.h"
@@ -117,6 +117,10 @@ bool NbGame::ResetGameSettings()
 
 bool NbGame::LoadStartLevel()
 {
+    // With no name the engine still runs, on an empty level: a black screen.
+    if (StartLevelName().empty())
+        NbReportLoadProblem("start level", SettingsFileName,
+            "names no start level (no file, or an empty name): nothing is loaded");
     return Engine.NbEngine::LoadLevelByName(StartLevelName());
 }
 
@@ -125,9 +129,25 @@ bool NbGame::ReadGameSettingsFile(const std::string& fileName)
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error))
         return false;
-    wxLogNull quiet;
-    wxFileInputStream file(fileName);
-    return file.IsOk() && ReadGameSettings(file);
+    // Read whole, in one go: the reader takes a few bytes at a time, and an unbuffered
+    // file stream makes each of them a system call.
+    NbCachedFile file;
+    if (!ReadLooseFile(fileName, file)) {
+        NbReportLoadProblem("game settings", fileName, "cannot be read; the defaults stand");
+        return false;
+    }
+    if (file.Size == 0) {
+        NbReportLoadProblem("game settings", fileName, "is empty; the defaults stand");
+        return false;
+    }
+    std::unique_ptr<wxInputStream> stream(NewDataStream(file));
+    if (ReadGameSettings(*stream))
+        return true;
+    NbReportLoadProblem("game settings", fileName,
+        file.Size < sizeof(Settings)
+            ? "is shorter than its settings block; the defaults stand"
+            : "is cut short or damaged after its settings block; what came before was taken");
+    return false;
 }
 
 bool NbGame::ReadGameSettings(wxInputStream& stream)
@@ -201,7 +221,10 @@ bool NbGame::SaveSettings(const std::string& fileName)
 {
     if (NbReplaceFile(fileName, SettingsBytes()))
         return true;
-    wxLogError("can't write file '%s'", fileName);
+    // Standard error, not the toolkit's log: at shut-down its message box would hold the
+    // program after the window has gone.
+    const std::string line = "nbengine: can't write file '" + fileName + "'\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return false;
 }
 

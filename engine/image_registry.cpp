@@ -73,10 +73,15 @@ NbTexture* NbEngine::GetOrLoadImage(
         return texture;
     // Images are read once and kept as textures: their bytes need not stay cached.
     NbDataFile file(name, NbDataFile::Drop);
-    if (!file)
+    if (!file) {
+        GetAppCore().ReportLoadProblem("image", NormaliseDataName(name),
+            "not found in the data pack or the data folder; it is drawn as nothing");
         return texture;
+    }
     texture->Mask = name.find(MaskSuffix) != std::string::npos;
-    ReadTgaTexture(*file, *texture);
+    if (!ReadTgaTexture(*file, *texture))
+        GetAppCore().ReportLoadProblem("image", NormaliseDataName(name),
+            "not a TGA image the engine can read; it is drawn as nothing");
     file.Close();
 
     texture->Compressed = compress;

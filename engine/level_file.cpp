@@ -239,14 +239,21 @@ void NbEngine::GiveFont(NbEntity& entity)
         return;
     // Font images stay cached: other fonts and texts may name the same file.
     NbDataFile file(entity.TextureFileName, NbDataFile::Keep);
-    if (!file)
+    if (!file) {
+        if (!entity.TextureFileName.empty())
+            GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
+                "not found in the data pack or the data folder; its texts use the game's font");
         return;
+    }
     wxImage image;
     const bool read = ReadTga(*file, image);
     file.Close();
     if (read && image.IsOk())
         entity.TextureId
             = renderer->AddFont(image, entity.HotSpotX, entity.HotSpotY, FontFirstCharacter, true);
+    else
+        GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
+            "not a TGA image the engine can read; its texts use the game's font");
 }
 
 void NbEngine::File(NbEntityMap& section, std::unique_ptr<NbEntity> entity)
@@ -402,8 +409,10 @@ bool NbEngine::SaveLevel(wxOutputStream& stream)
 
 bool NbEngine::LevelImagesHavePixels() const
 {
+    // A record stored without pixels (a sub-texture drawn from its parent) is saved as it
+    // came; only images whose pixels were freed for play would be lost.
     for (auto& [id, texture] : Textures)
-        if (texture && texture->Width > 0 && texture->Height > 0 && !texture->Pixels)
+        if (texture && texture->PixelsGivenUp && !texture->Pixels)
             return false;
     return true;
 }
@@ -419,6 +428,20 @@ bool NbEngine::WriteLevelFile(const std::string& path, bool keepBackup)
         return false;
     }
 
+    // An image the reader would refuse makes the whole level unreadable: refuse it here,
+    // while the old file is still good.
+    for (auto& [id, texture] : Textures) {
+        if (texture && !texture->FitsLevelFile()) {
+            ShowMessage("The image " + texture->FileName + " is "
+                    + std::to_string(texture->Width) + " x " + std::to_string(texture->Height)
+                    + " pixels; a level can hold images of at most "
+                    + std::to_string(NbTexture::MaxTextureSize)
+                    + " pixels a side. The level was not saved.",
+                wxOK | wxCENTRE);
+            return false;
+        }
+    }
+
     wxMemoryOutputStream memory;
     bool written;
     {
@@ -429,27 +452,13 @@ bool NbEngine::WriteLevelFile(const std::string& path, bool keepBackup)
     std::string bytes(memory.GetSize(), '\0');
     memory.CopyTo(bytes.data(), bytes.size());
 
-    auto keepOldAsBackup = [&]() {
-        namespace fs = std::filesystem;
-        std::error_code ignored;
-        const fs::path level(path);
-        if (!fs::exists(level, ignored))
-            return true;
-        fs::path backup = level;
-        backup.replace_extension(".bak");
-        fs::remove(backup, ignored);
-        std::error_code failed;
-        fs::rename(level, backup, failed);
-        if (failed) {
-            // Another file system: copy, then remove.
-            if (fs::copy_file(level, backup, ignored))
-                fs::remove(level, ignored);
-        }
-        return true;
-    };
-    const bool replaced = written
-        && NbReplaceFile(
-            path, bytes, keepBackup ? std::function<bool()>(keepOldAsBackup) : nullptr);
+    std::string backup;
+    if (keepBackup) {
+        std::filesystem::path backupPath(path);
+        backupPath.replace_extension(".bak");
+        backup = backupPath.string();
+    }
+    const bool replaced = written && NbReplaceFile(path, bytes, backup);
     if (!replaced)
         ShowMessage("Cannot write the level file " + path + ".", wxOK | wxCENTRE);
     return replaced;

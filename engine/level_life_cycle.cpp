@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app_core.h"
+#include "core/data_names.h"
 #include "sound/sound_engine.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -68,7 +69,9 @@ bool NbEngine::LoadLevelByName(const std::string& name)
     if (HasAppCore()) {
         GetAppCore().ClearFileCache();
         // A missing file loads nothing and keeps what the engine held.
-        ReadLevelFile(path);
+        if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty())
+            GetAppCore().ReportLoadProblem("level", NormaliseDataName(path),
+                "not found in the data pack or the data folder; nothing is loaded");
     }
     LevelFileName = path;
     return true;

@@ -2,6 +2,10 @@
 #include "engine/safe_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -72,14 +76,74 @@ void SyncFolder(const fs::path& folder)
     }
 }
 
+// The prefix of our temporaries for `fileName`.
+std::string TemporaryPrefix(const std::string& fileName)
+{
+    return fileName + ".nbsave-";
+}
+
+// Removes the temporaries of `fileName` in `folder` whose process is gone: a save killed
+// between writing and renaming leaves its temporary behind. A temporary of a process that
+// still runs may be its save in progress, and is left alone.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& fileName)
+{
+    const std::string prefix = TemporaryPrefix(fileName);
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return;
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // "<pid>-XXXXXX", exactly as mkstemp fills the template.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 10 || rest.size() != dash + 7
+            || rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        const bool gone = pid <= 0 || pid > INT32_MAX
+            || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (pid == ::getpid() || gone) {
+            std::error_code kind;
+            if (fs::is_regular_file(fs::symlink_status(entry.path(), kind)))
+                stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale)
+        ::unlink(path.c_str());
+}
+
+// Keeps the file at `path` also as `backup`, replacing an older backup. Nothing to keep
+// is fine.
+bool KeepAsBackup(const std::string& path, const std::string& backup)
+{
+    struct stat old { };
+    if (::lstat(path.c_str(), &old) != 0)
+        return errno == ENOENT;
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (::link(path.c_str(), backup.c_str()) == 0)
+        return true;
+    // A file system without hard links: a copy does as well, only slower.
+    std::error_code failed;
+    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, failed);
+    return !failed;
+}
+
 } // namespace
 
-bool NbReplaceFile(
-    const std::string& path, const std::string& bytes, const std::function<bool()>& beforeReplace)
+bool NbReplaceFile(const std::string& path, const std::string& bytes, const std::string& backupPath)
 {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / (target.filename().string() + ".XXXXXX")).string();
+    const std::string fileName = target.filename().string();
+    RemoveStaleTemporaries(folder, fileName);
+    std::string temporary = (folder
+        / (TemporaryPrefix(fileName) + std::to_string(::getpid()) + "-XXXXXX"))
+                                .string();
 
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -87,7 +151,9 @@ bool NbReplaceFile(
     bool ok = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ReadsBackAs(temporary, bytes);
-    ok = ok && (!beforeReplace || beforeReplace());
+    // The old file stays at its name while the backup is made, and the rename swaps the
+    // new one in over it in one step.
+    ok = ok && (backupPath.empty() || KeepAsBackup(path, backupPath));
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());

@@ -11,6 +11,7 @@
 
 #include "core/app_core.h"
 #include "core/data_files.h"
+#include "core/data_names.h"
 #include "core/fault.h"
 #include "core/latin1_text.h"
 #include "script/debug_trace.h"
@@ -58,6 +59,12 @@ void ReadAvailable(wxInputStream& stream, std::vector<uint8_t>& into, size_t cou
             break;
         count -= got;
     }
+}
+
+void ReportLoadProblem(const std::string& fileName, const std::string& why)
+{
+    if (HasAppCore() && !fileName.empty())
+        GetAppCore().ReportLoadProblem("script", NormaliseDataName(fileName), why);
 }
 
 void Show(const std::string& text)
@@ -141,10 +148,19 @@ int NbScript::LoadScript(const std::string& fileName)
 {
     LastError = AMX_ERR_NOTFOUND;
     NbDataFile file(fileName, NbDataFile::Keep);
-    if (!file)
+    if (!file) {
+        ReportLoadProblem(fileName, "not found in the data pack or the data folder");
         return AMX_ERR_NOTFOUND;
+    }
     FileName = fileName;
     LastError = LoadScriptFromStream(*file);
+    if (!Loaded)
+        ReportLoadProblem(fileName,
+            "not a compiled script this engine can run (machine error "
+                + std::to_string(LastError) + "); none of it runs");
+    else if (HasUnboundNatives)
+        ReportLoadProblem(fileName,
+            "calls a native that no table binds; none of its publics run");
     return LastError;
 }
 
@@ -197,6 +213,7 @@ int NbScript::LoadImage(const std::vector<uint8_t>& image)
     LastError = amx_Register(&Amx, amx_CoreNatives, -1);
     for (const AMX_NATIVE_INFO* table : GetScriptNativeTables())
         LastError = amx_Register(&Amx, table, -1);
+    HasUnboundNatives = LastError == AMX_ERR_NOTFOUND;
 
     Loaded = true;
     WriteUserData();
@@ -256,6 +273,8 @@ cell NbScript::CallPublic(int32_t index, cell a1, cell a2, cell a3, cell a4, cel
         try {
             NbRunningScriptCode mark(known ? PublicNames[static_cast<size_t>(index)].c_str() : "");
             LastError = amx_Exec(&Amx, &LastResult, index, 5, a1, a2, a3, a4, a5);
+            if (LastError == AMX_ERR_DIVIDE)
+                ReportCallFault(NbFaultDivideByZero, index);
         } catch (const NbFault& fault) {
             ReportCallFault(fault.Code, index);
         }
@@ -320,6 +339,11 @@ int32_t NbScript::RunNamedPublic(const std::string& name, const cell* arguments,
                     : count == 1
                     ? amx_Exec(&Amx, &LastResult, index, 1, arguments[0])
                     : amx_Exec(&Amx, &LastResult, index, 2, arguments[0], arguments[1]);
+                // The machine checks divisors itself where a processor would trap; the
+                // player sees the fault text all the same. Other machine errors are kept
+                // in the last error only.
+                if (LastError == AMX_ERR_DIVIDE)
+                    ReportRunFault(NbFaultDivideByZero, name);
             } catch (const NbFault& fault) {
                 ReportRunFault(fault.Code, name);
             }

@@ -129,6 +129,8 @@ private:
 
     std::string FileName;
     bool Loaded = false;
+    // The last load left a native that no table binds: the machine refuses every call.
+    bool HasUnboundNatives = false;
     NbScriptOwner* Owner = nullptr;
     int LastError = 0;
     int32_t ImageSize = 0;

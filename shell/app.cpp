@@ -11,6 +11,7 @@
 #include "shell/engine_settings.h"
 #include "shell/gl_canvas.h"
 #include "core/latin1_text.h"
+#include "core/toolkit_log.h"
 #include "shell/main_frame.h"
 #include "render/renderer.h"
 #include "shell/signal_policy.h"
@@ -129,6 +130,10 @@ bool NbApp::OnInit()
 
 int NbApp::OnExit()
 {
+    // Whatever is reported from here on (a "Game.cnf" that cannot be written, the toolkit's
+    // clean-up) goes to standard error: a message box now would hold the program after
+    // its window has gone, where a termination request no longer ends it.
+    NbSendToolkitLogToStandardError();
     ShutdownGame();
 
     // Whatever the window switched is put back, whatever the "FullScreen" setting says.

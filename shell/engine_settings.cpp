@@ -10,6 +10,7 @@
 #include "core/app_core.h"
 #include "core/c_numbers.h"
 #include "core/latin1_text.h"
+#include "core/toolkit_log.h"
 
 namespace {
 // The value of a root-level key (environment variables expanded, as the toolkit does),
@@ -39,6 +40,9 @@ void ReadInt(const wxConfigBase& config, const char* key, int32_t& field)
 
 wxFileConfig* NbOpenEngineSettingsFile()
 {
+    // The reader reports lines it cannot take ("'=' expected") through the toolkit's log;
+    // on standard error they never turn into a message box that outlives the window.
+    NbToolkitLogToStandardError toStandardError;
     return new wxFileConfig("NbEngineSettings", wxEmptyString, "GameEngine.cnf", wxEmptyString,
         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvISO8859_1);
 }

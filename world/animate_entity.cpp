@@ -223,8 +223,12 @@ void NbAnimateEntity::SetAnimLibrary(const std::string& fileName, bool reload)
         return;
     // The parsed library is what stays: the file's bytes leave the data-file cache.
     NbDataFile file(fileName, NbDataFile::Drop);
-    if (!file)
+    if (!file) {
+        if (!fileName.empty())
+            GetAppCore().ReportLoadProblem("animation library", NormaliseDataName(fileName),
+                "not found in the data pack or the data folder; the entity shows no animation");
         return;
+    }
     AttachAnimLibrary(file.Get(), fileName, reload);
 }
 
@@ -239,8 +243,13 @@ void NbAnimateEntity::AttachAnimLibrary(
         Library = library;
         cache.Insert(fileName, library);
         // Problems of a damaged file are not fatal: the library holds what it could read.
-        if (stream != nullptr)
-            (void)ReadAnimLibrary(*library, *stream, TexturaCompression, reload);
+        if (stream != nullptr) {
+            const std::vector<std::string> problems
+                = ReadAnimLibrary(*library, *stream, TexturaCompression, reload);
+            if (!problems.empty() && HasAppCore())
+                GetAppCore().ReportLoadProblem("animation library", NormaliseDataName(fileName),
+                    problems.front() + "; what could be read is used");
+        }
     } else if (cached != Library) {
         Library = std::move(cached);
     } else {

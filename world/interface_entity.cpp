@@ -4,6 +4,7 @@
 #include <wx/image.h>
 
 #include "core/app_core.h"
+#include "core/data_names.h"
 #include "core/binary_stream.h"
 #include "core/data_files.h"
 #include "render/renderer.h"
@@ -42,19 +43,29 @@ int32_t NbInterfaceEntity::GetFontTexture() const
 {
     if (FontTexture != -1)
         return FontTexture;
-    // A file that cannot be read is tried again at the next request; the data files
-    // remember a missing name, so that costs a lookup.
+    // A file that cannot be read is tried once: the entity asks for its font every frame,
+    // and a damaged file's message would come back with each one.
     NbRenderer* renderer = GetWorldContext().Renderer();
-    if (!FontFile.empty() && renderer != nullptr && HasAppCore()) {
+    if (!FontFile.empty() && FontFile != FailedFontFile && renderer != nullptr && HasAppCore()
+        && !GetAppCore().HasReportedLoadProblem(NormaliseDataName(FontFile))) {
         wxImage image;
+        bool found = false;
         {
             // Kept in the data-file cache: fonts are asked for again.
             NbDataFile file(FontFile, NbDataFile::Keep);
-            if (file)
+            found = static_cast<bool>(file);
+            if (found)
                 ReadTga(*file, image);
         }
         if (image.IsOk())
             FontTexture = renderer->AddFont(image, FontColumns, FontRows, FontFirstCharacter, true);
+        if (FontTexture == -1) {
+            FailedFontFile = FontFile;
+            GetAppCore().ReportLoadProblem("font", NormaliseDataName(FontFile),
+                !found ? "not found in the data pack or the data folder"
+                    : !image.IsOk() ? "not a TGA image the engine can read"
+                                    : "the renderer could not make a font of it");
+        }
     }
     if (FontTexture != -1)
         return FontTexture;

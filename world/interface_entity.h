@@ -43,6 +43,8 @@ public:
     std::string FontFile;
     // The renderer font made from FontFile; -1 while none is made.
     mutable int32_t FontTexture = -1;
+    // The font file that could not be made a font; it is not tried again.
+    mutable std::string FailedFontFile;
     // The id the record named; -1 none.
     int32_t MergedToId = -1;
     // Pixels added after each glyph.

@@ -108,6 +108,7 @@ bool NbTexture::Allocate(int32_t width, int32_t height)
     TextureWidth = NbRenderer::NextPowerOfTwo(width);
     TextureHeight = NbRenderer::NextPowerOfTwo(height);
     Pixels = std::make_unique<uint8_t[]>(PixelBytes());
+    PixelsGivenUp = false;
     return true;
 }
 
@@ -115,8 +116,17 @@ void NbTexture::FreePixelsUnlessKept()
 {
     // Outside the editor the GL texture is all a level's image needs; masks keep their
     // pixels for the pixel-exact collision tests.
-    if (!GetWorldContext().EditorMode() && !Mask)
+    if (!GetWorldContext().EditorMode() && !Mask) {
+        if (Pixels)
+            PixelsGivenUp = true;
         FreePixels();
+    }
+}
+
+bool NbTexture::FitsLevelFile() const
+{
+    return ValidSize(TextureWidth) && ValidSize(TextureHeight) && Width >= 0 && Height >= 0
+        && Width <= TextureWidth && Height <= TextureHeight;
 }
 
 void NbTexture::UpdateRects()
@@ -155,6 +165,7 @@ void NbTexture::CopyPixels(const NbImage* source)
         if (!Pixels)
             Pixels = std::make_unique<uint8_t[]>(bytes);
         std::memcpy(Pixels.get(), source->Pixels.get(), bytes);
+        PixelsGivenUp = false;
     }
     UpdateRects();
     AlphaTest = source->AlphaTest;
@@ -262,12 +273,17 @@ bool NbTexture::ReadPixels(NbStreamReader& reader, uint64_t byteCount)
     // The count must be present in the stream before anything is allocated for it.
     if (byteCount > reader.Remaining())
         return false;
-    // The texture holds exactly its own size: a count that disagrees with it fills what
-    // it covers, and the rest stays zero or is skipped.
+    // A count short of the texture's size holds no image we could show: the record is
+    // read without pixels rather than blown up to the size it claims (a few bytes claiming
+    // 8192 x 8192 would cost 256 MB here and again in every save). A longer count is cut to
+    // the texture.
     const size_t needed = PixelBytes();
+    if (byteCount < needed)
+        return reader.Skip(byteCount);
     if (needed > 0)
         Pixels = std::make_unique<uint8_t[]>(needed);
-    if (ReadKeeping(reader, Pixels.get(), std::min<uint64_t>(byteCount, needed), byteCount))
+    PixelsGivenUp = false;
+    if (ReadKeeping(reader, Pixels.get(), needed, byteCount))
         return true;
     FreePixels();
     return false;
@@ -288,8 +304,7 @@ bool NbTexture::LoadFromStream(NbStreamReader& reader, NbTexture** madeMask)
     FreePixels();
     if (!reader.Ok())
         return false;
-    if (!ValidSize(TextureWidth) || !ValidSize(TextureHeight) || Width < 0 || Height < 0
-        || Width > TextureWidth || Height > TextureHeight)
+    if (!FitsLevelFile())
         return false;
 
     uint64_t pixelBytes

@@ -55,6 +55,11 @@ public:
     void SetFromRgbAlpha(int32_t width, int32_t height, int32_t parent,
         std::span<const uint8_t> rgb, std::span<const uint8_t> alpha);
 
+    // Whether the sizes are ones the record reader takes: each side at most MaxTextureSize,
+    // the image inside its texture. The level writer refuses an image that does not fit,
+    // since its level could never be read again.
+    bool FitsLevelFile() const;
+
     // Writes the texture record (the level file writes the id ahead of it). The file name
     // is normalised in place, and a mask flag on a name without "_mask" is cleared.
     void SaveToStream(NbStreamWriter& writer);
@@ -76,6 +81,9 @@ public:
     bool Compressed = false;
     Rect Rects[RectCount];
     std::string FileName;
+    // Set when the texture freed its pixels because play needs only the renderer texture;
+    // saving it would lose the image. A record stored without pixels does not set it.
+    bool PixelsGivenUp = false;
 
 private:
     // Sets the image and power-of-two sizes and allocates the pixels zero-filled; sizes

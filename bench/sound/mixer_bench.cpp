@@ -15,7 +15,7 @@ NbAudioSample Tone(int channels, int frames)
     sample.Channels = channels;
     sample.Data.resize(static_cast<size_t>(frames) * channels);
     for (size_t i = 0; i < sample.Data.size(); ++i)
-        sample.Data[i] = 0.01f * std::sin(static_cast<float>(i) * 0.05f);
+        sample.Data[i] = NbQuantiseSample(0.01f * std::sin(static_cast<float>(i) * 0.05f));
     return sample;
 }
 

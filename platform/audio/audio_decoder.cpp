@@ -81,7 +81,39 @@ float Finite(float value)
 
 } // namespace
 
-std::vector<float> ResampleToMixRate(const std::vector<float>& frames, int channels, int rate)
+int16_t NbQuantiseSample(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    const float scaled = std::nearbyint(value * 32768.0f);
+    return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+std::vector<int16_t> NbQuantiseSamples(const std::vector<float>& values)
+{
+    std::vector<int16_t> quantised(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        quantised[i] = NbQuantiseSample(values[i]);
+    return quantised;
+}
+
+namespace {
+
+float Interpolate(float a, float b, float fraction)
+{
+    return a + (b - a) * fraction;
+}
+
+int16_t Interpolate(int16_t a, int16_t b, float fraction)
+{
+    const float value = static_cast<float>(a) + static_cast<float>(b - a) * fraction;
+    return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0f, 32767.0f));
+}
+
+} // namespace
+
+template <typename Value>
+std::vector<Value> ResampleToMixRate(const std::vector<Value>& frames, int channels, int rate)
 {
     if (rate == NbAudioMixRate || channels <= 0 || rate <= 0)
         return frames;
@@ -90,23 +122,38 @@ std::vector<float> ResampleToMixRate(const std::vector<float>& frames, int chann
         return {};
     const uint64_t source = sourceFrames;
     const uint64_t outFrames = (source - 1) * NbAudioMixRate / static_cast<uint64_t>(rate) + 1;
-    std::vector<float> out(static_cast<size_t>(outFrames) * static_cast<size_t>(channels));
+    std::vector<Value> out(static_cast<size_t>(outFrames) * static_cast<size_t>(channels));
     for (uint64_t i = 0; i < outFrames; ++i) {
         // Position in source frames as an exact fraction: index + remainder / mix rate.
         const uint64_t numerator = i * static_cast<uint64_t>(rate);
         const uint64_t index = numerator / NbAudioMixRate;
         const float fraction = static_cast<float>(numerator % NbAudioMixRate) / NbAudioMixRate;
         const uint64_t next = std::min(index + 1, source - 1);
-        for (int c = 0; c < channels; ++c) {
-            const float a = frames[index * channels + c];
-            const float b = frames[next * channels + c];
-            out[i * channels + c] = a + (b - a) * fraction;
-        }
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c]
+                = Interpolate(frames[index * channels + c], frames[next * channels + c], fraction);
     }
     return out;
 }
 
-std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count)
+template std::vector<float> ResampleToMixRate(const std::vector<float>&, int, int);
+template std::vector<int16_t> ResampleToMixRate(const std::vector<int16_t>&, int, int);
+
+namespace {
+
+// Values at the mix rate that `frames` source frames resample to.
+uint64_t ValuesAtMixRate(uint64_t frames, int channels, int rate)
+{
+    if (frames == 0)
+        return 0;
+    const uint64_t out
+        = rate == NbAudioMixRate ? frames : (frames - 1) * NbAudioMixRate / rate + 1;
+    return out * static_cast<uint64_t>(channels);
+}
+
+} // namespace
+
+std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count, size_t maxValues)
 {
     if (bytes == nullptr || count == 0)
         return nullptr;
@@ -123,42 +170,43 @@ std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count
     const int sourceChannels = info.channels;
     const int channels = sourceChannels == 2 ? 2 : 1;
     // The frame count in the header is not trusted: read until the decoder stops, within
-    // the cap.
+    // the cap. Values are kept as 16-bit from the first chunk on, at the file's own rate
+    // (at most twice the cap, whatever that rate).
     constexpr sf_count_t ChunkFrames = 4096;
     std::vector<float> chunk(
         static_cast<size_t>(ChunkFrames) * static_cast<size_t>(sourceChannels));
-    std::vector<float> decoded;
+    std::vector<int16_t> decoded;
     for (;;) {
         const sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
         if (got <= 0)
             break;
-        if (decoded.size() + static_cast<size_t>(got) * channels > NbMaxDecodedValues)
+        const size_t total = decoded.size() + static_cast<size_t>(got) * channels;
+        if (total > 2 * maxValues
+            || ValuesAtMixRate(total / channels, channels, info.samplerate) > maxValues)
             return nullptr;
         for (sf_count_t f = 0; f < got; ++f) {
             const float* frame = chunk.data() + f * sourceChannels;
             if (sourceChannels <= 2) {
                 for (int c = 0; c < channels; ++c)
-                    decoded.push_back(Finite(frame[c]));
+                    decoded.push_back(NbQuantiseSample(Finite(frame[c])));
             } else {
                 float sum = 0.0f;
                 for (int c = 0; c < sourceChannels; ++c)
                     sum += Finite(frame[c]);
-                decoded.push_back(sum / static_cast<float>(sourceChannels));
+                decoded.push_back(NbQuantiseSample(sum / static_cast<float>(sourceChannels)));
             }
         }
     }
     if (decoded.empty())
         return nullptr;
 
-    const uint64_t sourceFrames = decoded.size() / channels;
-    const uint64_t outValues
-        = ((sourceFrames - 1) * NbAudioMixRate / static_cast<uint64_t>(info.samplerate) + 1)
-        * channels;
-    if (outValues > NbMaxDecodedValues)
-        return nullptr;
-
     auto sample = std::make_unique<NbAudioSample>();
     sample->Channels = channels;
-    sample->Data = ResampleToMixRate(decoded, channels, info.samplerate);
+    if (info.samplerate == NbAudioMixRate) {
+        decoded.shrink_to_fit();
+        sample->Data = std::move(decoded);
+    } else {
+        sample->Data = ResampleToMixRate(decoded, channels, info.samplerate);
+    }
     return sample;
 }

@@ -206,7 +206,10 @@ void NbAudioMixer::MixSample(Voice& v, float* stereo, size_t frames, float left,
 {
     const NbAudioSample& sample = *v.Sample;
     const size_t length = sample.Frames();
-    const float* data = sample.Data.data();
+    const int16_t* data = sample.Data.data();
+    // 16-bit values scaled to -1 .. 1 with the gains, in one multiplication.
+    left *= 1.0f / 32768.0f;
+    right *= 1.0f / 32768.0f;
     size_t done = 0;
     while (done < frames) {
         if (v.Position >= length) {
@@ -216,16 +219,16 @@ void NbAudioMixer::MixSample(Voice& v, float* stereo, size_t frames, float left,
         const size_t n = std::min(frames - done, length - v.Position);
         float* out = stereo + 2 * done;
         if (sample.Channels == 2) {
-            const float* in = data + 2 * v.Position;
+            const int16_t* in = data + 2 * v.Position;
             for (size_t i = 0; i < n; ++i) {
-                out[2 * i] += in[2 * i] * left;
-                out[2 * i + 1] += in[2 * i + 1] * right;
+                out[2 * i] += static_cast<float>(in[2 * i]) * left;
+                out[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * right;
             }
         } else {
-            const float* in = data + v.Position;
+            const int16_t* in = data + v.Position;
             for (size_t i = 0; i < n; ++i) {
-                out[2 * i] += in[i] * left;
-                out[2 * i + 1] += in[i] * right;
+                out[2 * i] += static_cast<float>(in[i]) * left;
+                out[2 * i + 1] += static_cast<float>(in[i]) * right;
             }
         }
         v.Position += n;

@@ -80,12 +80,14 @@ int NbAudioSystem::PlaySample(NbAudioSample* sample, bool paused)
 
 void NbAudioSystem::SetVolume(int voice, int volume)
 {
+    ++VolumePanWriteCount;
     Guard lock(*Output);
     Mixer.SetVolume(voice, volume);
 }
 
 void NbAudioSystem::SetPan(int voice, int pan)
 {
+    ++VolumePanWriteCount;
     Guard lock(*Output);
     Mixer.SetPan(voice, pan);
 }

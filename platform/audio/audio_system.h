@@ -51,6 +51,9 @@ public:
     int GetPan(int voice);
     void SetMasterVolume(int volume);
     int GetMasterVolume();
+    // How many volume and pan changes were sent to voices. Each takes the audio lock that
+    // the output mixes under, so callers send only what changed.
+    size_t VolumePanWrites() const { return VolumePanWriteCount; }
 
     // Streams, owned by the layer until closed. A stream plays on one voice at a time and
     // from its beginning; closing stops it first. Unknown pointers are ignored.
@@ -75,4 +78,5 @@ private:
     std::unordered_map<const NbAudioSample*, std::unique_ptr<NbAudioSample>> Samples;
     std::unordered_map<const NbAudioStream*, std::unique_ptr<NbAudioStream>> Streams;
     std::unique_ptr<NbAudioOutput> Output;
+    size_t VolumePanWriteCount = 0;
 };

@@ -131,6 +131,29 @@ TEST_F(Localisation, TextsAreConvertedToTheCodePageOfTheLanguage)
     }
 }
 
+TEST_F(Localisation, TheCodePageFollowsTheLanguageFieldAndTheFolderTheArgument)
+{
+    // The same Cyrillic text in the English folder and in the Russian one.
+    const std::u16string privet = u"\u041F\u0440\u0438";
+    Install("English", { { "t", privet } });
+    Install("Russian", { { "t", privet } });
+    struct Case {
+        const char* Field;
+        const char* Argument;
+        std::string Expected;
+    } cases[] = {
+        { "Russian", "English", "\xCF\xF0\xE8" }, // read from English/, converted as 1251
+        { "English", "Russian", "???" }, // read from Russian/, converted as 1252
+        { "Klingon", "Russian", "" }, // a field with no code page: every text empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + " / " + c.Argument);
+        Table.Language = c.Field;
+        ASSERT_TRUE(Table.LoadLanguage(c.Argument));
+        EXPECT_EQ(Table.GetText("#it#"), c.Expected);
+    }
+}
+
 TEST_F(Localisation, AFailedSwitchKeepsTheTextsOfThePreviousLanguage)
 {
     Install("English", { { "hi", u"Hello" } });

@@ -14,8 +14,10 @@
 #include "engine/engine.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_format.h"
+#include "tests/support/failing_rename.h"
 #include "tests/support/test_support.h"
 #include "tools/demo_builder/art.h"
+#include "tools/demo_builder/folder_swap.h"
 #include "tools/demo_builder/language_file.h"
 #include "tools/demo_builder/level_description.h"
 #include "tools/demo_builder/wav_file.h"
@@ -229,7 +231,7 @@ TEST(DemoSounds, BothSoundsDecodeAsSoundsOfTheirLength)
         EXPECT_EQ(decoded->Channels, 1);
         EXPECT_NEAR(static_cast<double>(decoded->Frames()) / NbAudioMixRate, sound.Seconds, 0.01);
         float peak = 0;
-        for (float value : decoded->Data)
+        for (float value : decoded->Floats())
             peak = std::max(peak, std::abs(value));
         EXPECT_GT(peak, 0.05f) << "silent";
         EXPECT_LE(peak, 1.0f);
@@ -280,3 +282,44 @@ TEST(DemoArt, TheFontHasAGlyphInEveryCellButTheBlanks)
 }
 
 } // namespace
+
+// The game folder is replaced only by a whole new one, and is never missing: not even when
+// the move of the new folder fails, as it does when the builder dies at that moment.
+TEST(DemoFolder, TheOldFolderStaysWholeUntilTheNewOneHasTakenItsName)
+{
+    NbTempDir dir;
+    const std::filesystem::path output = dir / "game";
+    const std::filesystem::path staging = dir / "game.new";
+    auto build = [&](const std::filesystem::path& folder, const std::string& version) {
+        std::filesystem::remove_all(folder);
+        dir.Write(folder.filename().string() + "/version.txt", version);
+        dir.Write(folder.filename().string() + "/levels/start.level", version);
+    };
+    auto version = [&]() {
+        const std::string a = NbTempDir::Read(output / "version.txt");
+        const std::string b = NbTempDir::Read(output / "levels/start.level");
+        return a == b ? a : "mixed";
+    };
+
+    build(staging, "one");
+    ASSERT_TRUE(NbSwapInFolder(staging, output)) << "no old folder yet";
+    EXPECT_EQ(version(), "one");
+    EXPECT_FALSE(std::filesystem::exists(staging));
+
+    build(staging, "two");
+    {
+        NbFailingRename killed(output);
+        const bool swapped = NbSwapInFolder(staging, output);
+        ASSERT_TRUE(std::filesystem::exists(output)) << "the game folder went missing";
+        EXPECT_EQ(version(), swapped ? "two" : "one");
+    }
+
+    build(staging, "three");
+    ASSERT_TRUE(NbSwapInFolder(staging, output));
+    EXPECT_EQ(version(), "three");
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                  std::filesystem::directory_iterator()),
+        1)
+        << "nothing left beside it";
+}

@@ -2,6 +2,7 @@
 // game properties, the joystick dead zones and shut-down.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <wx/log.h>
@@ -176,6 +177,60 @@ TEST_F(GameSettings, AFailedWriteLeavesTheOldFileIntact)
         << "no temporary file is left";
     ASSERT_TRUE(Game.SaveSettings("Game.cnf"));
     EXPECT_GT(NbTempDir::Read(Dir / "Game.cnf").size(), 4000u);
+}
+
+// Read system calls of this process so far, as the kernel counts them.
+uint64_t ReadSystemCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return 0;
+}
+
+TEST_F(GameSettings, ALargeFileIsReadInAFewSystemCalls)
+{
+    // Ten thousand saved game properties: a quarter of a megabyte of small fields.
+    for (int i = 0; i < 10000; ++i)
+        Game.SetGamePropertyInt("p" + std::to_string(i), i, -1);
+    ASSERT_TRUE(Game.SaveSettings("Game.cnf"));
+    const std::string saved = NbTempDir::Read(Dir / "Game.cnf");
+    ASSERT_GT(saved.size(), 100000u);
+
+    NbGame other;
+    const uint64_t before = ReadSystemCalls();
+    ASSERT_TRUE(other.ReadGameSettingsFile("Game.cnf"));
+    const uint64_t calls = ReadSystemCalls() - before;
+    EXPECT_LT(calls, 100u) << "the reader's small reads reach the file one by one";
+    EXPECT_EQ(other.SettingsBytes(), saved);
+}
+
+TEST_F(GameSettings, AnEmptyOrShortFileIsNamedOnStandardErrorOnce)
+{
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Why;
+    } cases[] = {
+        { "empty", "", "empty" },
+        { "short", "castle", "shorter than its settings block" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Core.Diagnostics.clear();
+        const std::string file = std::string(c.Name) + ".cnf";
+        Dir.Write(file, c.Bytes);
+        NbGame other;
+        EXPECT_FALSE(other.ReadGameSettingsFile(file));
+        EXPECT_FALSE(other.ReadGameSettingsFile(file));
+        ASSERT_EQ(Core.Diagnostics.size(), 1u);
+        EXPECT_NE(Core.Diagnostics[0].find(file), std::string::npos) << Core.Diagnostics[0];
+        EXPECT_NE(Core.Diagnostics[0].find(c.Why), std::string::npos) << Core.Diagnostics[0];
+        EXPECT_TRUE(Core.Messages.empty()) << "no message box";
+    }
 }
 
 TEST_F(GameSettings, DeadZonesGrowUntilTheRestingStickIsInside)

@@ -9,6 +9,7 @@
 
 #include "script/script.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/failing_rename.h"
 #include "world/animate_entity.h"
 #include "world/camera.h"
 #include "world/entity_registry.h"
@@ -433,9 +434,10 @@ TEST_F(LevelFile, TruncatedAndDamagedLevelsKeepWhatWasWholeAndFail)
     EXPECT_EQ(GetEntityRegistry().LiveCount(), live) << "nothing read and dropped is kept";
 }
 
-TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreRefusedBeforeTheyAddUp)
+TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreReadWithoutPixels)
 {
-    // Each record claims a 2048 x 2048 image (16 MiB) but stores four bytes of it.
+    // Each record claims a 2048 x 2048 image (16 MiB) but stores four bytes of it: none is
+    // blown up to the size it claims.
     Core.EditorMode = 1;
     RecordBytes r = Header(10);
     r.U32(10);
@@ -446,8 +448,10 @@ TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreRefusedBeforeTheyAddUp)
     // clang-format on
     r.U32(0).U32(0).U32(0);
     LevelData(r);
-    EXPECT_FALSE(Load(Engine, r.Bytes));
-    EXPECT_EQ(Engine.Textures.size(), 4u) << "64 MiB beyond what the file holds, no more";
+    EXPECT_TRUE(Load(Engine, r.Bytes));
+    ASSERT_EQ(Engine.Textures.size(), 10u);
+    for (const auto& [id, texture] : Engine.Textures)
+        EXPECT_FALSE(texture->Pixels) << id;
 }
 
 TEST_F(LevelFile, FilesOnDiskRoundTripThroughTheDataFilesInZlibOrGzip)
@@ -537,6 +541,82 @@ TEST_F(LevelFile, ALevelLoadedOutsideTheEditorIsNotSavedWithoutItsPixels)
     EXPECT_NE(Core.Messages[0].Text.find("no pixels"), std::string::npos);
     EXPECT_EQ(NbTempDir::Read(Dir / "good.level"), "keep me");
     EXPECT_FALSE(fs::exists(Dir / "good.bak"));
+}
+
+TEST_F(LevelFile, AKillBeforeTheLastRenameLeavesTheOldLevelAtItsName)
+{
+    Core.EditorMode = 1;
+    AddTexture(3, "gfx/a.tga");
+    fs::create_directory("levels");
+    Dir.Write("levels/castle.level", "old level");
+    {
+        // The new file never takes the name, as when the program dies just before.
+        NbFailingRename killed(Dir / "levels/castle.level");
+        EXPECT_FALSE(Engine.WriteLevelFile("levels/castle.level", true));
+    }
+    EXPECT_EQ(NbTempDir::Read(Dir / "levels/castle.level"), "old level");
+
+    Core.Messages.clear();
+    ASSERT_TRUE(Engine.WriteLevelFile("levels/castle.level", true));
+    EXPECT_EQ(NbTempDir::Read(Dir / "levels/castle.bak"), "old level");
+    NbGame other;
+    ASSERT_TRUE(other.Engine.ReadLevelFile("levels/castle.level"));
+    EXPECT_NE(other.Engine.FindTexture(3), nullptr);
+}
+
+TEST_F(LevelFile, ImagesTheReaderWouldRefuseAreRefusedWhenSaving)
+{
+    Core.EditorMode = 1;
+    const struct {
+        int32_t Width, Height;
+        bool Saved;
+    } cases[] = {
+        { 8192, 1, true },
+        { 8193, 1, false },
+        { 2, 8193, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        Engine.Textures.clear();
+        Engine.TextureIds.clear();
+        Core.Messages.clear();
+        Dir.Write("wide.level", "old level");
+        AddTexture(3, "gfx/wide.tga", c.Width, c.Height);
+        EXPECT_EQ(Engine.WriteLevelFile("wide.level", true), c.Saved);
+        if (c.Saved) {
+            EXPECT_TRUE(Core.Messages.empty());
+            NbGame other;
+            ASSERT_TRUE(other.Engine.ReadLevelFile("wide.level")) << "read back as written";
+            ASSERT_NE(other.Engine.FindTexture(3), nullptr);
+            EXPECT_EQ(other.Engine.FindTexture(3)->Width, c.Width);
+        } else {
+            ASSERT_EQ(Core.Messages.size(), 1u);
+            EXPECT_NE(Core.Messages[0].Text.find("gfx/wide.tga"), std::string::npos);
+            EXPECT_NE(Core.Messages[0].Text.find("8192"), std::string::npos);
+            EXPECT_EQ(NbTempDir::Read(Dir / "wide.level"), "old level");
+        }
+    }
+}
+
+TEST_F(LevelFile, ASubTextureStoredWithoutPixelsIsSavedAgainFromTheEditor)
+{
+    Core.EditorMode = 1;
+    AddTexture(3, "gfx/sheet.tga", 4, 4).Optimized = true;
+    NbTexture& part = AddTexture(4, "gfx/part.tga", 2, 2);
+    part.ParentId = 3;
+    part.ParentX = 1;
+    part.ParentY = 1;
+    part.Pixels.reset(); // drawn from its parent's texture
+    const std::string level = Saved(Engine);
+
+    NbGame other;
+    ASSERT_TRUE(Load(other.Engine, level));
+    ASSERT_FALSE(other.Engine.FindTexture(4)->Pixels);
+    EXPECT_TRUE(other.Engine.WriteLevelFile("sub.level", false));
+    EXPECT_TRUE(Core.Messages.empty()) << ::testing::PrintToString(MessageTexts());
+    NbGame third;
+    ASSERT_TRUE(third.Engine.ReadLevelFile("sub.level"));
+    EXPECT_EQ(Saved(third.Engine), level);
 }
 
 TEST_F(LevelFile, SaveWithPromptCompletesTheNameAsksAndKeepsABackup)

@@ -17,7 +17,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<NbAudioSample> sample = DecodeAudioSample(data, size);
+    // A smaller cap than the game's: a few bytes of a compressed format can stand for
+    // minutes of sound, and each input must finish well inside the fuzzer's time-out.
+    std::unique_ptr<NbAudioSample> sample = DecodeAudioSample(data, size, size_t { 1 } << 22);
     if (!sample)
         return 0;
     NbAudioMixer mixer;

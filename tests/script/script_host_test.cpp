@@ -114,6 +114,33 @@ TEST_F(ScriptHostTest, AScriptWithAnUnboundNativeLoadsButRunsNothing)
     EXPECT_EQ(script.GetLastError(), AMX_ERR_NOTFOUND);
 }
 
+TEST_F(ScriptHostTest, AScriptThatCannotRunIsNamedOnStandardErrorOnce)
+{
+    const struct {
+        const char* File;
+        const char* Why;
+    } cases[] = {
+        { "nosuchscript.amx", "not found" },
+        { "unbound.amx", "native that no table binds" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Core.Diagnostics.clear();
+        NbScript first, second;
+        first.LoadScript(c.File);
+        second.LoadScript(c.File);
+        ASSERT_EQ(Core.Diagnostics.size(), 1u);
+        EXPECT_EQ(Core.Diagnostics[0].rfind(std::string("nbengine: script ") + c.File, 0), 0u)
+            << Core.Diagnostics[0];
+        EXPECT_NE(Core.Diagnostics[0].find(c.Why), std::string::npos) << Core.Diagnostics[0];
+    }
+    Core.Diagnostics.clear();
+    NbScript good;
+    EXPECT_EQ(good.LoadScript("host.amx"), AMX_ERR_NONE);
+    EXPECT_TRUE(Core.Diagnostics.empty());
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
 TEST_F(ScriptHostTest, DamagedFilesAreRefusedAndTheScriptRunsNothing)
 {
     const std::vector<uint8_t> good = CompiledBytes("host");
@@ -215,15 +242,44 @@ TEST_F(ScriptHostTest, TheOwnerIsWrittenIntoTheMachine)
     EXPECT_EQ(data, nullptr);
 }
 
-TEST_F(ScriptHostTest, MachineErrorsAreKeptAndNotShown)
+TEST_F(ScriptHostTest, ADivisionByZeroShowsItsFaultTextAndOtherMachineErrorsAreOnlyKept)
 {
     auto script = Load("host");
-    EXPECT_EQ(script->CallPublic(script->FindPublic("divide"), 0, 0, 0, 0, 0), 0);
+    const int32_t divide = script->FindPublic("divide");
+    EXPECT_EQ(script->CallPublic(divide, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(script->GetLastError(), AMX_ERR_DIVIDE);
-    EXPECT_TRUE(Core.Messages.empty());
+    EXPECT_EQ(script->RunPublic("divide", 0), 0) << "no argument cell: 10 / 0 as well";
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_DIVIDE);
+    const std::vector<std::string> expected = {
+        "Fatal Script Error: Divide by zero at host.amx :: " + std::to_string(divide),
+        "Fatal Script Error: Divide by zero at host.amx :: divide",
+    };
+    ASSERT_EQ(Core.Messages.size(), expected.size()) << "one message per call";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Core.Messages[i].Text, expected[i]);
+        EXPECT_EQ(Core.Messages[i].Caption, "Message");
+        EXPECT_EQ(Core.Messages[i].Style, wxOK | wxCENTRE);
+    }
+
+    Core.Messages.clear();
+    auto dividingMain = Load("dividingmain");
+    dividingMain->RunPublic("");
+    EXPECT_EQ(dividingMain->GetLastError(), AMX_ERR_DIVIDE);
+    ASSERT_EQ(Core.Messages.size(), 1u);
+    EXPECT_EQ(Core.Messages[0].Text, "Fatal Script Error: Divide by zero at dividingmain.amx :: main");
+
     // The machine is usable afterwards.
-    EXPECT_EQ(script->CallPublic(script->FindPublic("divide"), 5, 0, 0, 0, 0), 2);
+    Core.Messages.clear();
+    EXPECT_EQ(script->CallPublic(divide, 5, 0, 0, 0, 0), 2);
     EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE);
+
+    // A read outside the script's memory is the machine's own error: kept, not shown.
+    EXPECT_EQ(script->RunPublic("outside", 1), 4);
+    script->RunPublic("outside", 1 << 24);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_MEMACCESS);
+    script->CallPublic(script->FindPublic("outside"), -(1 << 24), 0, 0, 0, 0);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_MEMACCESS);
+    EXPECT_TRUE(Core.Messages.empty());
 }
 
 TEST_F(ScriptHostTest, FaultsInCallsAreShownWithTheTextsPlayersKnow)

@@ -136,6 +136,38 @@ TEST_F(Program, TheGameSettingsFileIsReadAtStartAndWrittenBackAtExit)
     }
 }
 
+TEST_F(Program, ProblemsWithTheSettingsFilesGoToStandardErrorAndNeverHoldTheExit)
+{
+    const struct {
+        const char* Name;
+        std::string Settings;
+        bool UnwritableGameSettings;
+        const char* Reported;
+    } cases[] = {
+        { "a line without '=' in the engine settings",
+            std::string("AppTitle=") + Title + "\nSizeX=320\nSizeY=240\nno equals sign here\n",
+            false, "'=' expected" },
+        { "\"Game.cnf\" cannot be written",
+            std::string("AppTitle=") + Title + "\nSizeX=320\nSizeY=240\n", true,
+            "can't write file 'Game.cnf'" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Data / "Game.cnf");
+        if (c.UnwritableGameSettings)
+            Data.Write("Game.cnf/in the way", "a folder where the file would go");
+        WriteSettings(c.Settings);
+        auto program = Start();
+        ASSERT_NE(WaitForWindow(std::string("^") + Title + "$"), 0u) << program->Stderr();
+        program->SendSignal(SIGTERM);
+        ASSERT_TRUE(program->Wait(30s)) << "a message box holds the program";
+        EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
+        EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+        EXPECT_NE(program->Stderr().find(c.Reported), std::string::npos) << program->Stderr();
+    }
+    std::filesystem::remove_all(Data / "Game.cnf");
+}
+
 class ProgramOnASwitchableDisplay : public Program {
 protected:
     void SetUp() override

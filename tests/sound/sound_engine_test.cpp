@@ -292,6 +292,32 @@ TEST_F(SoundEngineTest, ChannelVolumeAndPanFromScriptsAreClampedNotWrapped)
     EXPECT_EQ(Sound.Audio()->GetVolume(channel), 0);
 }
 
+TEST_F(SoundEngineTest, ChannelVolumeAndPanAreSentOnlyWhenTheyChange)
+{
+    WriteSound("hit.wav");
+    const int handle = Sound.LoadSound("hit.wav");
+    const int channel = Sound.PlaySample(handle, 1.0f, 1.0f, true); // 255, 255
+    ASSERT_GE(channel, 0);
+    struct Case {
+        float Volume;
+        float Pan;
+        size_t Writes;
+    } cases[] = {
+        { 1.0f, 1.0f, 0 }, // both as they are: a script doing this every frame costs nothing
+        { 0.5f, 1.0f, 1 }, // volume only
+        { 0.5f, -1.0f, 1 }, // pan only
+        { 1.0f, 1.0f, 2 },
+        { 2.0f, 3.0f, 2 }, // 510 differs from 255 before the layer clamps it
+        { 1.0f, 1.0f, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.Volume << " pan " << c.Pan);
+        const size_t before = Sound.Audio()->VolumePanWrites();
+        Sound.SetChannelVolumePan(handle, channel, c.Volume, c.Pan);
+        EXPECT_EQ(Sound.Audio()->VolumePanWrites() - before, c.Writes);
+    }
+}
+
 TEST_F(SoundEngineTest, FreeingSamplesWhileTheyPlayStopsTheirChannels)
 {
     WriteSound("a.wav", 0.5f);

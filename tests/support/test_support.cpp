@@ -25,6 +25,9 @@ NbTestAppCore::NbTestAppCore() : Answer(wxOK)
                             std::string(caption.ToStdString(wxConvISO8859_1)), style});
         return Answer;
     });
+    SetDiagnosticHandler([this](const std::string& line) {
+        Diagnostics.push_back(line.substr(0, line.find_last_not_of('\n') + 1));
+    });
 }
 
 NbTempDir::NbTempDir()

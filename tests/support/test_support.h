@@ -20,11 +20,13 @@ struct NbRecordedMessage {
 };
 
 // An application core for tests: records every message box instead of showing it and
-// answers each with `Answer` (wxOK by default).
+// answers each with `Answer` (wxOK by default), and every line meant for standard error
+// about a file that could not be loaded (without its newline).
 class NbTestAppCore : public NbAppCore {
 public:
     NbTestAppCore();
     std::vector<NbRecordedMessage> Messages;
+    std::vector<std::string> Diagnostics;
     int Answer;
 };
 

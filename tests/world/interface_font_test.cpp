@@ -69,15 +69,37 @@ TEST_F(InterfaceFont, TheFirstRequestMakesTheFontAndLaterOnesReuseIt)
     EXPECT_EQ(copy.GetFontTexture(), font);
 }
 
-TEST_F(InterfaceFont, AFileThatIsNoImageLeavesTheGamesFontAndIsTriedAgain)
+TEST_F(InterfaceFont, AFontFileThatCannotBeReadIsReportedOnceAndNotTriedEveryFrame)
 {
-    Data.Write("fonts/bad.tga", "not an image");
-    NbInterfaceEntity entity;
-    entity.FontFile = "fonts/bad.tga";
-    EXPECT_EQ(entity.GetFontTexture(), 7);
-    EXPECT_EQ(entity.FontTexture, -1);
-
-    WriteFont("fonts/bad.tga");
-    App.ClearFileCache();
-    EXPECT_GE(entity.GetFontTexture(), 0);
+    struct Case {
+        const char* File;
+        bool Written;
+        size_t Boxes; // "Not a TGA image file"
+    } cases[] = {
+        { "fonts/bad.tga", true, 1 },
+        { "fonts/missing.tga", false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        App.Messages.clear();
+        App.Diagnostics.clear();
+        if (c.Written)
+            Data.Write(c.File, std::string(40, '\0')); // image type 0: no TGA
+        NbInterfaceEntity entity;
+        entity.FontFile = c.File;
+        NbInterfaceEntity other;
+        other.FontFile = c.File;
+        // The entities ask for their font at every frame they are drawn.
+        for (int frame = 0; frame < 50; ++frame) {
+            EXPECT_EQ(entity.GetFontTexture(), 7);
+            EXPECT_EQ(other.GetFontTexture(), 7);
+        }
+        EXPECT_EQ(entity.FontTexture, -1);
+        ASSERT_EQ(App.Messages.size(), c.Boxes);
+        if (c.Boxes != 0) {
+            EXPECT_EQ(App.Messages[0].Text, "Not a TGA image file");
+        }
+        ASSERT_EQ(App.Diagnostics.size(), 1u);
+        EXPECT_NE(App.Diagnostics[0].find(c.File), std::string::npos) << App.Diagnostics[0];
+    }
 }

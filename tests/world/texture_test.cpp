@@ -307,15 +307,15 @@ TEST_F(TextureRecord, DamagedSizesAndCountsEndTheReadWithoutHugeAllocations)
     }
 }
 
-TEST_F(TextureRecord, CountsThatDisagreeWithTheSizesFillWhatTheyCoverAndSkipTheRest)
+TEST_F(TextureRecord, ShortPixelCountsGiveNoPixelsAndLongOnesAreCutToTheTexture)
 {
     Context.EditorModeOn = true;
     struct Case {
         const char* Name;
         uint32_t Count;
-        size_t Kept;
+        size_t Kept; // 0: no pixels at all
     } cases[] = {
-        { "short", 6, 6 },
+        { "short", 6, 0 },
         { "long", 24, 16 },
         { "exact", 16, 16 },
     };
@@ -336,8 +336,7 @@ TEST_F(TextureRecord, CountsThatDisagreeWithTheSizesFillWhatTheyCoverAndSkipTheR
         ASSERT_TRUE(LoadBytes(texture, bytes, &consumed));
         EXPECT_EQ(consumed, bytes.size());
         EXPECT_EQ(texture.FileName, "t.tga");
-        std::string expected = pixels.substr(0, c.Kept) + std::string(16 - c.Kept, '\0');
-        EXPECT_EQ(PixelBytes(texture), expected);
+        EXPECT_EQ(PixelBytes(texture), pixels.substr(0, c.Kept));
     }
 
     // Planes shorter than the image fill what they cover; the rest of the mask is zero.
@@ -361,6 +360,65 @@ TEST_F(TextureRecord, CountsThatDisagreeWithTheSizesFillWhatTheyCoverAndSkipTheR
     ASSERT_NE(made, nullptr);
     const uint8_t expected[] = { 0x10, 0x20, 0x30, 0xFF, 0, 0, 0, 0 };
     EXPECT_EQ(std::memcmp(made->Pixels.get(), expected, sizeof expected), 0);
+}
+
+TEST_F(TextureRecord, AFewBytesClaimingAHugeTextureAreNeverInflated)
+{
+    Context.EditorModeOn = true;
+    // 8192 x 8192 pixels claimed, 256 bytes of them present.
+    // clang-format off
+    const std::string bytes = RecordBytes()
+        .I32(8192).I32(8192).I32(8192).I32(8192).U32(256)
+        .Raw(std::string(256, 'p'))
+        .Raw(RecordTail(10, "huge.tga"))
+        .Bytes;
+    // clang-format on
+    NbTexture texture;
+    ResetLargestAllocation();
+    size_t consumed = 0;
+    const bool read = LoadBytes(texture, bytes, &consumed);
+    EXPECT_LT(LargestAllocation(), 4096u);
+    EXPECT_FALSE(texture.Pixels);
+    if (read) {
+        EXPECT_EQ(consumed, bytes.size());
+        ResetLargestAllocation();
+        EXPECT_LT(SavedBytes(texture).size(), bytes.size()) << "saved without pixels";
+        EXPECT_LT(LargestAllocation(), 4096u);
+    }
+}
+
+TEST_F(TextureRecord, TheStoredAlphaTestFlagWinsOverTheScanFromVersion9On)
+{
+    // Every pixel opaque: a scan alone would set the flag.
+    struct Case {
+        int32_t Version;
+        uint8_t Stored;
+        bool Expected;
+    } cases[] = {
+        { 10, 0, false },
+        { 10, 1, true },
+        { 9, 0, false },
+        { 9, 1, true },
+        { 8, 0, true }, // not stored before version 9: always set
+    };
+    for (const bool editor : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.Version) + " " + std::to_string(c.Stored) + " editor "
+                + std::to_string(editor));
+            Context.Version = c.Version;
+            Context.EditorModeOn = editor;
+            RecordBytes r;
+            r.I32(2).I32(1).I32(2).I32(1);
+            if (c.Version >= 9)
+                r.U32(8);
+            r.Raw(std::string("\x10\x20\x30\xFF\x11\x21\x31\xFF", 8));
+            r.Raw(RecordTail(c.Version, "opaque.tga", 70, 0, c.Stored));
+            NbTexture texture;
+            texture.Id = 70;
+            ASSERT_TRUE(LoadBytes(texture, r.Bytes));
+            EXPECT_EQ(texture.AlphaTest, c.Expected);
+        }
+    }
 }
 
 using TextureImage = TextureFixture;

@@ -29,6 +29,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "tools/demo_builder/art.h"
+#include "tools/demo_builder/folder_swap.h"
 #include "tools/demo_builder/language_file.h"
 #include "tools/demo_builder/level_description.h"
 #include "tools/demo_builder/wav_file.h"
@@ -67,10 +68,8 @@ public:
             fs::remove_all(Staging, ignored);
             return false;
         }
-        fs::remove_all(Output, ignored);
-        std::error_code failed;
-        fs::rename(Staging, Output, failed);
-        if (failed)
+        // The old game folder stays whole until the new one has taken its name.
+        if (!NbSwapInFolder(Staging, Output))
             return Fail("cannot move " + Staging.string() + " to " + Output.string());
         return true;
     }

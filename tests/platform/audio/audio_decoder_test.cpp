@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -56,8 +57,8 @@ TEST(AudioDecoder, DecodesEachFormatToTheMixRateKeepingLengthPitchAndLevel)
             static_cast<double>(sample->Frames()), NbAudioMixRate / 2.0, NbAudioMixRate * 0.002);
         for (int ch = 0; ch < c.ExpectedChannels; ++ch) {
             EXPECT_NEAR(
-                ChannelHertz(sample->Data, sample->Channels, ch, NbAudioMixRate), Hertz, 2.0);
-            const double rms = ChannelRms(sample->Data, sample->Channels, ch, 0, sample->Frames());
+                ChannelHertz(sample->Floats(), sample->Channels, ch, NbAudioMixRate), Hertz, 2.0);
+            const double rms = ChannelRms(sample->Floats(), sample->Channels, ch, 0, sample->Frames());
             const double expected = c.ExpectedAmplitudes[ch] / std::sqrt(2.0);
             EXPECT_NEAR(rms, expected, expected * c.Tolerance) << "channel " << ch;
         }
@@ -101,7 +102,7 @@ TEST(AudioDecoder, TruncatedDataDecodesOnlyTheFramesPresent)
     auto sample = DecodeAudioSample(cut.data(), cut.size());
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->Frames(), 200u);
-    EXPECT_NEAR(ChannelPeak(sample->Data, 1, 0, 0, 200), 0.5, 0.001);
+    EXPECT_NEAR(ChannelPeak(sample->Floats(), 1, 0, 0, 200), 0.5, 0.001);
 }
 
 TEST(AudioDecoder, NonFiniteValuesOfAFloatFileBecomeSilence)
@@ -113,7 +114,7 @@ TEST(AudioDecoder, NonFiniteValuesOfAFloatFileBecomeSilence)
     auto sample = DecodeAudioSample(bytes.data(), bytes.size());
     ASSERT_NE(sample, nullptr);
     ASSERT_EQ(sample->Data.size(), values.size());
-    EXPECT_EQ(sample->Data, (std::vector<float> { 0.25f, 0.0f, 0.0f, 0.0f, -0.25f }));
+    EXPECT_EQ(sample->Floats(), (std::vector<float> { 0.25f, 0.0f, 0.0f, 0.0f, -0.25f }));
 }
 
 TEST(AudioDecoder, ResamplingInterpolatesBetweenSourceFramesAndStopsAtTheLast)
@@ -132,4 +133,54 @@ TEST(AudioDecoder, ResamplingInterpolatesBetweenSourceFramesAndStopsAtTheLast)
     EXPECT_EQ(ResampleToMixRate(stereo, 2, NbAudioMixRate * 2),
         (std::vector<float> { 1, -1, 3, -3, 5, -5 }));
     EXPECT_EQ(ResampleToMixRate(stereo, 2, NbAudioMixRate), stereo);
+}
+
+TEST(AudioDecoder, TenMinutesOfStereoMusicLoadAndCostTheirSixteenBitSize)
+{
+    // A 16-bit stereo WAV of ten minutes at the mix rate, written by hand (a library writer
+    // would need it as floats first, twice the memory).
+    constexpr uint32_t Frames = 10 * 60 * NbAudioMixRate;
+    constexpr uint32_t DataBytes = Frames * 2 * 2;
+    auto put32 = [](std::string& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [](std::string& out, uint16_t value) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        out.push_back(static_cast<char>(value >> 8));
+    };
+    std::string wav = "RIFF";
+    put32(wav, 36 + DataBytes);
+    wav += "WAVEfmt ";
+    put32(wav, 16);
+    put16(wav, 1); // PCM
+    put16(wav, 2);
+    put32(wav, NbAudioMixRate);
+    put32(wav, NbAudioMixRate * 4);
+    put16(wav, 4);
+    put16(wav, 16);
+    wav += "data";
+    put32(wav, DataBytes);
+    const size_t header = wav.size();
+    wav.resize(header + DataBytes);
+    // Left a rising saw, right its mirror: every value is known.
+    auto left = [](uint32_t frame) { return static_cast<int16_t>((frame * 7) % 65536 - 32768); };
+    for (uint32_t f = 0; f < Frames; ++f) {
+        const int16_t l = left(f);
+        const int16_t r = static_cast<int16_t>(-1 - l);
+        std::memcpy(&wav[header + f * 4], &l, 2);
+        std::memcpy(&wav[header + f * 4 + 2], &r, 2);
+    }
+
+    auto sample = DecodeAudioSample(wav.data(), wav.size());
+    wav = std::string();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->Channels, 2);
+    ASSERT_EQ(sample->Frames(), Frames);
+    EXPECT_LE(sample->Data.capacity() * sizeof(sample->Data[0]), size_t { DataBytes })
+        << "no more than the file's own 16-bit samples";
+    for (uint32_t f : { 0u, 1u, 4681u, Frames / 2, Frames - 1 }) {
+        EXPECT_EQ(sample->Data[2 * f], left(f)) << f;
+        EXPECT_EQ(sample->Data[2 * f + 1], -1 - left(f)) << f;
+    }
 }

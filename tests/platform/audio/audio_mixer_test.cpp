@@ -15,7 +15,7 @@ NbAudioSample MonoSample(std::vector<float> data)
 {
     NbAudioSample sample;
     sample.Channels = 1;
-    sample.Data = std::move(data);
+    sample.Data = NbQuantiseSamples(data);
     return sample;
 }
 
@@ -121,7 +121,7 @@ TEST(AudioMixer, VolumePanAndMasterShapeTheMixedLevels)
     // A stereo sample keeps its channels apart; voices add up.
     NbAudioSample stereo;
     stereo.Channels = 2;
-    stereo.Data = { 0.5f, -0.25f, 0.5f, -0.25f };
+    stereo.Data = NbQuantiseSamples({ 0.5f, -0.25f, 0.5f, -0.25f });
     NbAudioMixer mixer;
     mixer.SetPan(mixer.StartSample(stereo, false), 127);
     mixer.SetPan(mixer.StartSample(stereo, false), 127);
@@ -148,8 +148,8 @@ TEST(AudioMixer, ALoopPlaysPastItsEndAndAOneShotEndsAndFreesItsVoice)
     }
     ASSERT_EQ(out.size(), 2u * 250);
     for (size_t f = 0; f < 250; ++f) {
-        EXPECT_FLOAT_EQ(out[2 * f], ramp.Data[f % 100]) << f;
-        EXPECT_FLOAT_EQ(out[2 * f + 1], f < 100 ? ramp.Data[f] : 0.0f) << f;
+        EXPECT_FLOAT_EQ(out[2 * f], ramp.Value(f % 100)) << f;
+        EXPECT_FLOAT_EQ(out[2 * f + 1], f < 100 ? ramp.Value(f) : 0.0f) << f;
     }
     EXPECT_TRUE(mixer.IsPlaying(looped));
     EXPECT_FALSE(mixer.IsPlaying(once));
@@ -178,15 +178,15 @@ TEST(AudioMixer, PauseGivesSilenceAndResumeGoesOnWhereItStopped)
 
     mixer.SetPaused(voice, false);
     std::vector<float> out = Pull(mixer, 10);
-    EXPECT_FLOAT_EQ(out[0], ramp.Data[0]);
-    EXPECT_FLOAT_EQ(out[18], ramp.Data[9]);
+    EXPECT_FLOAT_EQ(out[0], ramp.Value(0));
+    EXPECT_FLOAT_EQ(out[18], ramp.Value(9));
 
     mixer.SetPausedAll(true);
     EXPECT_EQ(ChannelPeak(Pull(mixer, 50), 2, 0, 0, 50), 0.0);
     EXPECT_TRUE(mixer.IsPlaying(voice));
     mixer.SetPausedAll(false);
     out = Pull(mixer, 1);
-    EXPECT_FLOAT_EQ(out[0], ramp.Data[10]);
+    EXPECT_FLOAT_EQ(out[0], ramp.Value(10));
 }
 
 TEST(AudioMixer, ForgettingASampleStopsEveryVoiceThatUsesIt)

@@ -28,6 +28,12 @@ public framed()
 public divide(x)
     return 10 / x;
 
+public outside(i)
+{
+    new values[2] = { 3, 4 };
+    return values[i];
+}
+
 public marked()
     return test_mark();
 

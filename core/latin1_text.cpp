@@ -6,7 +6,8 @@ wxString NbFromLatin1(std::string_view bytes)
     wxString text;
     text.reserve(bytes.size());
     for (char byte : bytes)
-        text += static_cast<wxUniChar>(static_cast<unsigned char>(byte));
+        // From a code point: a wxUniChar made from a char would go through the locale.
+        text += wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(byte)));
     return text;
 }
 

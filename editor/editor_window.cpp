@@ -1,8 +1,12 @@
 // The shared editor-window frame.
 #include "editor/editor_window.h"
 
+#include <algorithm>
+
 #include <wx/dialog.h>
+#include <wx/event.h>
 #include <wx/intl.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include "core/latin1_text.h"
@@ -19,6 +23,13 @@ bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id,
     return dialog->Create(parent, id, caption, position, size, style, "dialog");
 }
 
+bool NbCreateEditorPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxPoint& position,
+    const wxSize& size, long style)
+{
+    panel->SetExtraStyle(panel->GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    return panel->Create(parent, id, position, size, style, wxPanelNameStr);
+}
+
 void NbFinishEditorWindow(wxWindow* window, bool centre)
 {
     if (wxSizer* sizer = window->GetSizer()) {
@@ -27,4 +38,32 @@ void NbFinishEditorWindow(wxWindow* window, bool centre)
     }
     if (centre)
         window->Centre(wxBOTH);
+}
+
+void NbCancelOnEscapeAndClose(wxDialog* dialog)
+{
+    // With no escape id the toolkit's close handling ends the dialog with Cancel instead of
+    // looking for a button to click; Escape is turned into that same close request.
+    dialog->SetEscapeId(wxID_NONE);
+    dialog->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+            dialog->Close();
+        else
+            event.Skip();
+    });
+}
+
+void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages)
+{
+    int width = 0;
+    int height = 0;
+    for (wxWindow* page : pages) {
+        // A page's width is what its filled content needs: the notebook has already
+        // squeezed every page to its own width, which would hide the value column.
+        const wxSize size = page->GetSize();
+        width = std::max({ width, size.x, page->GetBestSize().x });
+        height = std::max(height, size.y);
+    }
+    dialog->SetClientSize(width + 30, height);
+    dialog->Centre(wxBOTH);
 }

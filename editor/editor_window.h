@@ -8,7 +8,10 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <initializer_list>
+
 class wxDialog;
+class wxPanel;
 class wxWindow;
 
 enum NbEditorWindowIds : int {
@@ -26,6 +29,20 @@ wxString NbEditorText(const char* text);
 bool NbCreateEditorDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id,
     const wxString& caption, const wxPoint& position, const wxSize& size, long style);
 
+// The native part of Create for a panel: control events stay in the window, the window
+// name is "panel"; a panel has no caption.
+bool NbCreateEditorPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const wxPoint& position,
+    const wxSize& size, long style);
+
 // After CreateControls: fits the window to its top sizer, takes the sizer's size hints
 // and, when asked (dialogs always), centres it on both axes.
 void NbFinishEditorWindow(wxWindow* window, bool centre);
+
+// For a dialog with no Cancel button: Escape and the close box end it with Cancel (5101).
+// Left alone, the toolkit would click the dialog's OK button for them.
+void NbCancelOnEscapeAndClose(wxDialog* dialog);
+
+// The entity edit dialogs' size rule, after their pages are filled: a client area 30
+// pixels wider than the widest page (as wide as its content needs) and as high as the
+// highest, centred; never smaller than the dialog's own minimum.
+void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages);

@@ -91,6 +91,29 @@ public:
     // level first, the empty name keeps the one already named.
     void RequestLevelSwitch(const std::string& name);
 
+    // ---- what scripts steer: the level's times, the end of the program, the pause
+    // Each time is kept twice: whole seconds (ms / 1000, truncated, its low 16 bits), which
+    // the fade overlay's strength divides by, and the exact countdown in ms, which the loop
+    // runs down. A time of 0 or less counts as run out.
+    void SetFadeInTime(int32_t milliseconds);
+    void SetFadeOutTime(int32_t milliseconds);
+    // Also asks for the level switch: with no next level named, the level stops at the end
+    // of the pass and the program ends once the countdowns have run out.
+    void SetTimeOutTime(int32_t milliseconds);
+    // Ends the program through the countdowns: no next level and a 1 ms time-out, after
+    // which the rest of the level's fade-out plays.
+    void RequestExit();
+    // Pauses the level and every sound, then loads the pause script and runs its "main" to
+    // its end. Nothing when already paused. A pause script left from an earlier pause goes
+    // first (after its running call returns, when it is the caller). When the file does not
+    // load, the pause is undone: nothing could resume it. True when the pause script runs.
+    bool PauseWithScript(const std::string& fileName);
+    // Unpauses the level and every sound; nothing when not paused. The pause script stays
+    // until the loop's next pass.
+    void ResumeWithSounds();
+    // The level's background-music record (which nothing plays).
+    void SetBckMusic(const std::string& fileName, int32_t number);
+
     // ---- the game loop
     // The engine timer's notification: runs the loop until the level stops, the time-out
     // ends it or the window closes.

@@ -236,3 +236,84 @@ void NbEngine::RequestLevelSwitch(const std::string& name)
         SetNextLevel(name);
     NextLevelRequest = 1;
 }
+
+namespace {
+
+// Whole seconds of a time in ms as the 16-bit seconds fields keep them.
+int16_t WholeSeconds(int32_t milliseconds)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(milliseconds / 1000));
+}
+
+} // namespace
+
+void NbEngine::SetFadeInTime(int32_t milliseconds)
+{
+    FadeIn = WholeSeconds(milliseconds);
+    FadeInLeft = milliseconds;
+}
+
+void NbEngine::SetFadeOutTime(int32_t milliseconds)
+{
+    FadeOut = WholeSeconds(milliseconds);
+    FadeOutLeft = milliseconds;
+}
+
+void NbEngine::SetTimeOutTime(int32_t milliseconds)
+{
+    TimeOut = WholeSeconds(milliseconds);
+    TimeOutLeft = milliseconds;
+    NextLevelRequest = 1;
+}
+
+void NbEngine::RequestExit()
+{
+    NextLevelName.clear();
+    // Non-zero seconds make the loop end once the countdowns have run out.
+    TimeOut = 1;
+    TimeOutLeft = 1;
+}
+
+bool NbEngine::PauseWithScript(const std::string& fileName)
+{
+    if (Paused != 0)
+        return false;
+    PauseLevel();
+    GetSoundEngine().PauseAll();
+    // A script still running (it resumed and paused again from its own "main") is freed
+    // when its call returns; nothing here touches it again.
+    if (PauseScript != nullptr) {
+        NbScript* previous = PauseScript;
+        PauseScript = nullptr;
+        delete previous;
+    }
+    auto* script = new NbScript();
+    script->SetOwner(nullptr);
+    PauseScript = script;
+    if (script->LoadScript(fileName) != 0) {
+        // Only the pause script's handlers run while paused: without one, nothing could
+        // ever resume the game.
+        PauseScript = nullptr;
+        delete script;
+        ResumeWithSounds();
+        return false;
+    }
+    // "main" may resume, pause again and so replace (and free) this very script: it is
+    // not touched after the call.
+    script->RunPublic("");
+    return true;
+}
+
+void NbEngine::ResumeWithSounds()
+{
+    if (Paused == 0)
+        return;
+    ResumeLevel();
+    GetSoundEngine().ResumeAll();
+}
+
+void NbEngine::SetBckMusic(const std::string& fileName, int32_t number)
+{
+    BckMusicFile = fileName;
+    BckMusicParam = number;
+}

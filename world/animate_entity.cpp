@@ -1,7 +1,9 @@
 // The animated entity: sequences, the animation step, movement, collisions and its record.
 #include "world/animate_entity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/app_core.h"
@@ -269,6 +271,23 @@ bool NbAnimateEntity::ChangeDirection(const std::string& direction)
 {
     Direction = direction;
     return SetSequence(GetSequenceName());
+}
+
+void NbAnimateEntity::SetSequenceWords(const std::string& name)
+{
+    std::string* const words[] = { &Prefix, &Action, &Direction };
+    size_t taken = 0;
+    size_t at = 0;
+    for (std::string* word : words)
+        word->clear();
+    while (taken < std::size(words)) {
+        at = name.find_first_not_of(' ', at);
+        if (at == std::string::npos)
+            break;
+        const size_t end = std::min(name.find(' ', at), name.size());
+        words[taken++]->assign(name, at, end - at);
+        at = end;
+    }
 }
 
 void NbAnimateEntity::TakeBackPartialMove()

@@ -77,6 +77,10 @@ public:
     bool ChangePrefix(const std::string& prefix);
     bool ChangeAction(const std::string& action);
     bool ChangeDirection(const std::string& direction);
+    // Prefix, action and direction := the first three words of `name`, split at blanks
+    // with empty words skipped; a missing word is empty, words after the third are ignored.
+    // The sequence is left as it is.
+    void SetSequenceWords(const std::string& name);
     std::string GetAnimPrefixName() const { return Prefix; }
     std::string GetAnimAction() const { return Action; }
     std::string GetAnimDirection() const { return Direction; }

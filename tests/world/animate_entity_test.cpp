@@ -274,6 +274,37 @@ TEST_F(AnimateEntityPlay, ChangingAWordPlaysTheSequenceTheThreeWordsName)
     EXPECT_EQ(entity.CurrentSequence, entity.Library->FindSequence("hero walk left"));
 }
 
+TEST_F(AnimateEntityPlay, TheWordsOfANameAreItsFirstThreeBlankSeparatedWords)
+{
+    struct Case {
+        const char* Name;
+        const char* Prefix;
+        const char* Action;
+        const char* Direction;
+    };
+    const Case cases[] = {
+        { "hero walk left", "hero", "walk", "left" },
+        { "  hero   walk left  ", "hero", "walk", "left" },
+        { "hero walk", "hero", "walk", "" },
+        { "hero", "hero", "", "" },
+        { "", "", "", "" },
+        { "   ", "", "", "" },
+        { "a b c d e", "a", "b", "c" },
+        { "Mixed Case Kept", "Mixed", "Case", "Kept" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        NbAnimateEntity entity;
+        entity.Prefix = entity.Action = entity.Direction = "old";
+        entity.SequenceName = "old old old";
+        entity.SetSequenceWords(test.Name);
+        EXPECT_EQ(entity.Prefix, test.Prefix);
+        EXPECT_EQ(entity.Action, test.Action);
+        EXPECT_EQ(entity.Direction, test.Direction);
+        EXPECT_EQ(entity.SequenceName, "old old old") << "the sequence is not touched";
+    }
+}
+
 TEST_F(AnimateEntityPlay, AOneShotStartAdvancesOneStepThenStops)
 {
     NbAnimateEntity entity;

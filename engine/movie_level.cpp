@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include <wx/colour.h>
 #include <wx/stream.h>
 
 #include "core/app_core.h"
@@ -147,8 +146,7 @@ void NbMovieLevel::ShowFrame()
     NbRenderer* renderer = LevelRenderer();
     if (!renderer)
         return;
-    renderer->DrawVideoFrame(
-        FrameImage, 0, 0, 0, 0.0f, wxColour(255, 255, 255), 1.0f, 1.0f, 1.0f, false, false);
+    renderer->DrawVideoFrame(FrameImage, NbSprite());
     renderer->Present();
 }
 

@@ -9,8 +9,8 @@
 #include <wx/window.h>
 
 #include "core/app_core.h"
-#include "render/renderer.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "script/script_event.h"
 #include "world/animate_entity.h"
 #include "world/camera.h"
@@ -230,6 +230,171 @@ void NbGame::SortForDrawing()
     // Entities on any other layer are not drawn.
 }
 
+namespace {
+
+// Where a frame looks: the canvas size, the world position of its top-left corner and the
+// world rectangle whose entities are collected.
+struct FrameView {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int64_t OriginX = 0;
+    int64_t OriginY = 0;
+    NbRect Collected {};
+    bool Running = false;
+};
+
+// Read after the frame's begin event: its handlers may move the camera.
+FrameView ViewOf(const NbGame& game, wxSize canvasSize)
+{
+    FrameView view;
+    view.Width = canvasSize.GetWidth();
+    view.Height = canvasSize.GetHeight();
+    // The camera's position is the centre of the view.
+    if (game.ActiveCamera != nullptr) {
+        view.OriginX = static_cast<int64_t>(game.ActiveCamera->GetPosX()) - view.Width / 2;
+        view.OriginY = static_cast<int64_t>(game.ActiveCamera->GetPosY()) - view.Height / 2;
+    }
+    view.Running = game.Engine.Running != 0;
+    const int32_t margin = view.Running ? 0 : EditorMargin;
+    view.Collected = { ClampToInt32(view.OriginX - margin), ClampToInt32(view.OriginY - margin),
+        view.Width + 2 * margin, view.Height + 2 * margin };
+    return view;
+}
+
+// Fills the game's visible list with the world entities in view and every screen entity;
+// false when there are none of either.
+bool CollectVisible(NbGame& game, const FrameView& view)
+{
+    game.VisibleEntities.clear();
+    NbSpatialIndex& index = GetSpatialIndex();
+    const bool worldFound
+        = index.CollectInRect(NbSpatialGroupWorld, view.Collected, game.VisibleEntities);
+    const bool screenFound = index.CollectGroup(NbSpatialGroupScreen, game.VisibleEntities);
+    return worldFound || screenFound;
+}
+
+struct ScreenPoint {
+    int32_t X, Y;
+};
+
+// Screen positions count from the right or bottom edge when negative; anything else is a
+// world position.
+ScreenPoint ScreenPositionOf(const NbEntity& entity, const FrameView& view)
+{
+    int64_t x, y;
+    if (entity.PosType == 1) {
+        x = entity.X < 0 ? static_cast<int64_t>(entity.X) + view.Width : entity.X;
+        y = entity.Y < 0 ? static_cast<int64_t>(entity.Y) + view.Height : entity.Y;
+        if (entity.Kind == NbEntityKindInterface) {
+            if (const auto* animated = dynamic_cast<const NbAnimateEntity*>(&entity)) {
+                x += static_cast<int64_t>(animated->GetShiftX());
+                y += static_cast<int64_t>(animated->GetShiftY());
+            }
+        }
+    } else {
+        x = entity.GetPosX() - view.OriginX;
+        y = entity.GetPosY() - view.OriginY;
+    }
+    return { ClampToInt32(x), ClampToInt32(y) };
+}
+
+// The before-render event, once an entity: false when its handler made the entity go.
+bool FireBeforeRender(const NbEntity* entity, uint32_t handle, bool& fired)
+{
+    if (entity->EventOnRender == 0 || fired)
+        return true;
+    fired = true;
+    FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
+    return StillLive(entity, handle);
+}
+
+void DrawEntitySprite(
+    NbGame& game, NbRenderer& renderer, NbEntity& entity, ScreenPoint at, bool& followedDrawn)
+{
+    float opacity = entity.GetTransparency();
+    bool seeThrough = false;
+    NbEntity* followed
+        = game.ActiveCamera != nullptr ? game.ActiveCamera->GetFollowedEntity() : nullptr;
+    // Only what is drawn after the followed entity stands in front of it.
+    if (followedDrawn && entity.TransparentForCamera != 0 && followed != nullptr
+        && NbGame::PixelCollide(&entity, followed) == -1) {
+        opacity = game.GameTransparency;
+        renderer.ForcedBlendMode = NbBlendAlpha;
+        entity.Changed = 1;
+        seeThrough = true;
+    }
+    const NbColour colour = entity.GetColour();
+    renderer.DrawSprite(entity.GetTextureHandle(),
+        { .X = at.X,
+            .Y = at.Y,
+            .Z = entity.Layer,
+            .Rotation = entity.GetRotate(),
+            .Red = colour.Red,
+            .Green = colour.Green,
+            .Blue = colour.Blue,
+            .Opacity = opacity,
+            .ScaleX = entity.GetScaleX(),
+            .ScaleY = entity.GetScaleY(),
+            .FlipX = entity.GetFlipX(),
+            .FlipY = entity.GetFlipY() });
+    entity.Changed = seeThrough ? 1 : 0;
+    // A mode a script forces holds for the next sprite only.
+    renderer.ForcedBlendMode = NbBlendPerTexture;
+    if (game.ActiveCamera != nullptr && game.ActiveCamera->GetFollowedEntity() == &entity)
+        followedDrawn = true;
+}
+
+void DrawEntityText(
+    NbGame& game, NbRenderer& renderer, const NbInterfaceEntity& text, ScreenPoint at)
+{
+    const NbColour colour = text.GetColour();
+    renderer.DrawText(text.GetFontTexture(), at.X, at.Y, text.Layer,
+        game.Localisation.TranslateMarkers(text.Text), text.LetterSpacing,
+        wxColour(colour.Red, colour.Green, colour.Blue), text.GetTransparency(), text.Alignment);
+}
+
+// One entity of the ordered list: its sprite, then its text, between its render events.
+void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t handle,
+    const FrameView& view, bool showHidden, bool& followedDrawn)
+{
+    if (!StillLive(entity, handle))
+        return;
+    bool fired = false;
+    const bool visible = entity->Hidden == 0 || showHidden;
+    const ScreenPoint at = ScreenPositionOf(*entity, view);
+    if (entity->Image != nullptr && visible) {
+        if (!FireBeforeRender(entity, handle, fired))
+            return;
+        DrawEntitySprite(game, renderer, *entity, at, followedDrawn);
+    }
+    auto* text = entity->Kind == NbEntityKindInterface ? dynamic_cast<NbInterfaceEntity*>(entity)
+                                                       : nullptr;
+    if (text != nullptr && visible && !text->Text.empty()) {
+        if (!FireBeforeRender(entity, handle, fired))
+            return;
+        DrawEntityText(game, renderer, *text, at);
+    }
+    if (fired)
+        FireEntityEvent(NBEVENT_ONAFTERRENDER, *entity);
+}
+
+void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
+{
+    // Handles taken before any handler runs: an entity that goes meanwhile is skipped.
+    std::vector<uint32_t> handles;
+    handles.reserve(game.VisibleEntities.size());
+    for (const NbEntity* entity : game.VisibleEntities)
+        handles.push_back(entity->GetHandle());
+
+    const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
+    bool followedDrawn = false;
+    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.size(); ++i)
+        DrawEntity(
+            game, renderer, game.VisibleEntities[i], handles[i], view, showHidden, followedDrawn);
+}
+
+} // namespace
+
 void NbGame::RenderFrame()
 {
     wxWindow* canvas = HasAppCore() ? GetAppCore().CanvasWindow() : nullptr;
@@ -237,117 +402,14 @@ void NbGame::RenderFrame()
     if (canvas == nullptr || !canvas->IsShown() || renderer == nullptr)
         return;
     Redraw = 0;
-    const wxSize size = canvas->GetClientSize();
-    const int32_t width = size.GetWidth();
-    const int32_t height = size.GetHeight();
+    const wxSize canvasSize = canvas->GetClientSize();
 
     FireFrameEvent(NBEVENT_ONBEGINFRAME);
-
-    // The camera's position is the centre of the view.
-    int64_t originX = 0, originY = 0;
-    if (ActiveCamera != nullptr) {
-        originX = static_cast<int64_t>(ActiveCamera->GetPosX()) - width / 2;
-        originY = static_cast<int64_t>(ActiveCamera->GetPosY()) - height / 2;
-    }
-    const bool running = Engine.Running != 0;
-    const int32_t margin = running ? 0 : EditorMargin;
-    const NbRect view { ClampToInt32(originX - margin), ClampToInt32(originY - margin),
-        width + 2 * margin, height + 2 * margin };
-
-    VisibleEntities.clear();
-    NbSpatialIndex& index = GetSpatialIndex();
-    const bool worldFound = index.CollectInRect(NbSpatialGroupWorld, view, VisibleEntities);
-    const bool screenFound = index.CollectGroup(NbSpatialGroupScreen, VisibleEntities);
-    if (!worldFound && !screenFound)
+    const FrameView view = ViewOf(*this, canvasSize);
+    if (!CollectVisible(*this, view))
         return;
     SortForDrawing();
-
-    // Handles taken before any handler runs: an entity that goes meanwhile is skipped.
-    std::vector<uint32_t> handles;
-    handles.reserve(VisibleEntities.size());
-    for (const NbEntity* entity : VisibleEntities)
-        handles.push_back(entity->GetHandle());
-
-    const bool showHidden = !running && HasAppCore() && GetAppCore().EditorMode != 0;
-    bool followedDrawn = false;
-    for (size_t i = 0; i < VisibleEntities.size() && i < handles.size(); ++i) {
-        NbEntity* entity = VisibleEntities[i];
-        if (!StillLive(entity, handles[i]))
-            continue;
-        bool fired = false;
-        const bool visible = entity->Hidden == 0 || showHidden;
-
-        // Where it goes on the screen. Screen positions count from the right or bottom
-        // edge when negative; anything else is a world position.
-        int64_t x, y;
-        if (entity->PosType == 1) {
-            x = entity->X < 0 ? static_cast<int64_t>(entity->X) + width : entity->X;
-            y = entity->Y < 0 ? static_cast<int64_t>(entity->Y) + height : entity->Y;
-            if (entity->Kind == NbEntityKindInterface) {
-                if (const auto* animated = dynamic_cast<const NbAnimateEntity*>(entity)) {
-                    x += static_cast<int64_t>(animated->GetShiftX());
-                    y += static_cast<int64_t>(animated->GetShiftY());
-                }
-            }
-        } else {
-            x = entity->GetPosX() - originX;
-            y = entity->GetPosY() - originY;
-        }
-        const int32_t screenX = ClampToInt32(x);
-        const int32_t screenY = ClampToInt32(y);
-        const int32_t z = entity->Layer;
-
-        if (entity->Image != nullptr && visible) {
-            if (entity->EventOnRender != 0) {
-                fired = true;
-                FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
-                if (!StillLive(entity, handles[i]))
-                    continue;
-            }
-            float opacity = entity->GetTransparency();
-            bool seeThrough = false;
-            NbEntity* followed
-                = ActiveCamera != nullptr ? ActiveCamera->GetFollowedEntity() : nullptr;
-            // Only what is drawn after the followed entity stands in front of it.
-            if (followedDrawn && entity->TransparentForCamera != 0 && followed != nullptr
-                && PixelCollide(entity, followed) == -1) {
-                opacity = GameTransparency;
-                renderer->ForcedBlendMode = NbBlendAlpha;
-                entity->Changed = 1;
-                seeThrough = true;
-            }
-            const NbColour colour = entity->GetColour();
-            entity->RenderList = renderer->DrawSprite(entity->GetTextureHandle(), screenX, screenY,
-                z, entity->GetRotate(), wxColour(colour.Red, colour.Green, colour.Blue), opacity,
-                entity->GetScaleX(), entity->GetScaleY(), entity->GetFlipX(), entity->GetFlipY(),
-                entity->Changed != 0, entity->RenderList);
-            entity->Changed = seeThrough ? 1 : 0;
-            // A mode a script forces holds for the next sprite only.
-            renderer->ForcedBlendMode = NbBlendPerTexture;
-            if (ActiveCamera != nullptr && ActiveCamera->GetFollowedEntity() == entity)
-                followedDrawn = true;
-        }
-
-        auto* text = entity->Kind == NbEntityKindInterface
-            ? dynamic_cast<NbInterfaceEntity*>(entity)
-            : nullptr;
-        if (text != nullptr && visible && !text->Text.empty()) {
-            if (entity->EventOnRender != 0 && !fired) {
-                fired = true;
-                FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
-                if (!StillLive(entity, handles[i]))
-                    continue;
-            }
-            const NbColour colour = entity->GetColour();
-            renderer->DrawText(entity->GetFontTexture(), screenX, screenY, z,
-                Localisation.TranslateMarkers(text->Text), text->LetterSpacing,
-                wxColour(colour.Red, colour.Green, colour.Blue), entity->GetTransparency(),
-                text->Alignment);
-        }
-        if (fired)
-            FireEntityEvent(NBEVENT_ONAFTERRENDER, *entity);
-    }
-
+    DrawVisible(*this, *renderer, view);
     if (FadeOn != 0)
         renderer->FillScreen(*wxBLACK, FadeLevel);
     FireFrameEvent(NBEVENT_ONENDFRAME);

@@ -135,10 +135,18 @@ int32_t NbRenderer::DrawGlyph(int32_t font, int32_t x, int32_t y, int32_t z, uin
     const float t0 = NbTextureRatio(py, texture->TextureHeight);
     const float t1 = NbTextureRatio(int64_t(py) + record->GlyphHeight, texture->TextureHeight);
     const NbQuad quad = NbQuadAround(record->GlyphWidth, record->GlyphHeight);
-    NB_GL(glLoadIdentity());
     // The cell starts left of x by the glyph's offset, so its first drawn column is on x.
-    NB_GL(glTranslatef(static_cast<float>(int64_t(x) - quad.Left - offset),
-        static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)));
+    const float cornerX = static_cast<float>(int64_t(x) - quad.Left - offset);
+    const float cornerY = static_cast<float>(int64_t(y) - quad.Top);
+    if (Batches()) {
+        QueueQuad(texture->GLName, quad, NbQuadPlacement(cornerX, cornerY, static_cast<float>(z)),
+            { s0, s1, t0, t1 },
+            { colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, opacity });
+        return width;
+    }
+    Flush();
+    NB_GL(glLoadIdentity());
+    NB_GL(glTranslatef(cornerX, cornerY, static_cast<float>(z)));
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture->GLName));
     glBegin(GL_QUADS);
     glColor4f(colour.Red() / 255.0f, colour.Green() / 255.0f, colour.Blue() / 255.0f, opacity);

@@ -15,8 +15,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
-#include "render/gl_check.h"
 #include "core/image.h"
+#include "render/gl_check.h"
 #include "render/render_buffer.h"
 
 namespace {
@@ -90,6 +90,10 @@ bool NbRenderer::InitGL(wxGLCanvas* canvas, int32_t width, int32_t height)
     if (!canvas)
         return false;
     if (canvas != CanvasWindow || !Context) {
+        // What was drawn in the old context belongs to its canvas.
+        if (Context)
+            Flush();
+        Batch.Clear();
         // A new context shares its textures with the one it replaces, so records survive
         // a move to another canvas.
         auto context = std::make_unique<wxGLContext>(canvas, Context.get());
@@ -100,7 +104,10 @@ bool NbRenderer::InitGL(wxGLCanvas* canvas, int32_t width, int32_t height)
         Context = std::move(context);
         CanvasWindow = canvas;
         CanvasWindow->Bind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
-        BlendMode = NbBlendPerTexture; // a fresh context has GL's default state
+        // A fresh context has GL's default state.
+        BlendMode = NbBlendPerTexture;
+        GLAlphaTest = GLBlend = false;
+        ListOpen = CustomBlendFunc = false;
     }
 
     // The ramp saved is the display's own: later calls would read back our own changes.
@@ -135,6 +142,7 @@ void NbRenderer::DetachCanvas()
     if (!Context || !CanvasWindow->SetCurrent(*Context))
         Context.reset();
     ReleaseAll();
+    Batch.Clear();
     CanvasWindow->Unbind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
     Context.reset();
     CanvasWindow = nullptr;
@@ -163,6 +171,8 @@ void NbRenderer::CheckExtensions()
 
 void NbRenderer::SetViewport(int32_t width, int32_t height)
 {
+    Flush();
+    ViewLeft = ViewTop = 0;
     ViewWidth = width;
     ViewHeight = height;
     NB_GL(glViewport(0, 0, width, height));
@@ -178,6 +188,9 @@ void NbRenderer::SetProjectionCentre(double centreX, double centreY)
     ProjRight = ProjLeft + ViewWidth;
     ProjTop = centreY - ViewHeight / 2;
     ProjBottom = ProjTop + ViewHeight;
+    Flush();
+    ViewLeft = ProjLeft;
+    ViewTop = ProjTop;
     NB_GL(glMatrixMode(GL_PROJECTION));
     NB_GL(glLoadIdentity());
     NB_GL(glOrtho(ProjLeft, ProjRight, ProjBottom, ProjTop, -100, 100));
@@ -191,6 +204,7 @@ void NbRenderer::SetClearColour(const wxColour& colour)
 
 void NbRenderer::Clear(bool withColour)
 {
+    Flush();
     NB_GL(glClear(withColour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT));
 }
 
@@ -198,6 +212,7 @@ void NbRenderer::Present()
 {
     if (!CanvasWindow)
         return;
+    Flush();
     SwapControl.SetInterval(1);
     CanvasWindow->SwapBuffers();
 }
@@ -398,6 +413,7 @@ void NbRenderer::SetTextureFilter(int32_t index, bool bilinear)
     const NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
         return;
+    Flush(); // what was drawn with the old filter keeps it
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture->GLName));
     NB_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterFor(bilinear)));
     NB_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FilterFor(bilinear)));
@@ -410,6 +426,7 @@ void NbRenderer::DeleteTexture(int32_t index)
     NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
         return;
+    Flush(); // what was drawn with the texture is drawn before it goes
     texture->Valid = false;
     ReleaseGLName(texture->GLName);
 }
@@ -437,6 +454,10 @@ void NbRenderer::DeleteFont(int32_t index)
 
 void NbRenderer::ReleaseAll()
 {
+    if (Context)
+        Flush();
+    else
+        Batch.Clear();
     std::vector<GLuint> names;
     for (const NbRenderTexture& texture : Textures)
         if (texture.Valid && std::find(names.begin(), names.end(), texture.GLName) == names.end())
@@ -471,6 +492,7 @@ void NbRenderer::ReadPixels(uint8_t* buffer, int32_t x, int32_t y, int32_t width
 {
     if (!buffer || width <= 0 || height <= 0)
         return;
+    Flush();
     NB_GL(glFlush());
     NB_GL(glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer));
 }

@@ -1,7 +1,9 @@
 // NbRenderer: the one OpenGL 2D renderer of the program. Textures and bitmap fonts are
-// records addressed by index (a negative index means none); drawing happens at once in
-// screen space: origin top-left, y down, one unit a pixel, z from -100 to 100 with larger
-// z nearer.
+// records addressed by index (a negative index means none); drawing is in screen space:
+// origin top-left, y down, one unit a pixel, z from -100 to 100 with larger z nearer.
+// Sprites and glyphs are collected into a batch and reach GL at the next flush, which the
+// renderer makes itself before anything that depends on them (a state change, a read-back,
+// the swap); code outside the renderer that touches GL calls Flush first.
 #pragma once
 
 #include <array>
@@ -12,8 +14,11 @@
 
 #include "platform/display/gamma_ramp.h"
 #include "platform/display/swap_control.h"
+#include "render/sprite_batch.h"
 
 class NbImage;
+struct NbQuad;
+struct NbQuadPlacement;
 class wxColour;
 class wxGLCanvas;
 class wxGLContext;
@@ -24,6 +29,25 @@ enum NbBlendMode : int32_t {
     NbBlendPerTexture = 0, // sprites: the record's alpha-test flag picks 1 or 2
     NbBlendAlphaTest = 1,
     NbBlendAlpha = 2,
+};
+
+// How one sprite is drawn: its rectangle with the top-left corner on (X, Y) at depth Z,
+// turned by Rotation degrees (clockwise on the screen) about its centre, then scaled about
+// the centre along its own turned axes, flipped inside its rectangle, and its texels
+// multiplied by the colour (bytes 0 to 255) and the opacity.
+struct NbSprite {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Z = 0;
+    float Rotation = 0.0f;
+    uint8_t Red = 255;
+    uint8_t Green = 255;
+    uint8_t Blue = 255;
+    float Opacity = 1.0f;
+    float ScaleX = 1.0f;
+    float ScaleY = 1.0f;
+    bool FlipX = false;
+    bool FlipY = false;
 };
 
 enum NbTextAlign : int32_t {
@@ -117,16 +141,18 @@ public:
     void ReadPixels(uint8_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height);
 
     // ---- drawing
+    // Sends every sprite and glyph collected so far to GL.
+    void Flush();
+    // Off, every drawing operation goes to GL at once, one quad after the other, as the
+    // batch's reference; on by default.
+    void SetBatching(bool on);
+    bool Batching() const { return BatchingOn; }
     void SetBlendMode(int32_t mode);
     void SetBlendFunc(uint32_t source, uint32_t destination);
-    // rebuild is ignored and handle given back: callers keep it in the entity they draw.
-    int32_t DrawSprite(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY,
-        bool rebuild, int32_t handle);
+    void DrawSprite(int32_t index, const NbSprite& sprite);
     void DrawSpritePlain(int32_t index, int32_t x, int32_t y, int32_t z);
     uint32_t BeginList();
-    void DrawSpriteToList(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY);
+    void DrawSpriteToList(int32_t index, const NbSprite& sprite);
     void EndList();
     void CallList(uint32_t list);
     void DeleteList(uint32_t list);
@@ -140,8 +166,7 @@ public:
         int32_t x, int32_t y, int32_t width, int32_t height, const wxColour& colour, float opacity);
     void DrawLetterbox(float opacity, int32_t barHeight);
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const wxColour& colour);
-    void DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int32_t z, float rotation,
-        const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY);
+    void DrawVideoFrame(const wxImage& image, const NbSprite& sprite);
     void DrawTemporaryImage(const NbImage* image, int32_t x, int32_t y, int32_t z);
 
     // When not 0, every sprite is drawn in this mode; the render pass and scripts set it.
@@ -176,9 +201,17 @@ private:
     void ReleaseGLName(uint32_t name);
     void ChooseSpriteBlendMode(bool alphaTest);
     void ChooseLineBlendMode();
-    void DrawSpriteQuad(const NbRenderTexture& texture, int32_t x, int32_t y, int32_t z,
-        float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY,
-        bool flipX, bool flipY, bool loadIdentity);
+    void DrawSpriteQuad(const NbRenderTexture& texture, const NbSprite& sprite, bool loadIdentity);
+    // Whether a quad may wait in the batch: not while a display list records (its quads
+    // belong in the list) or while blend factors of the caller's own hold.
+    bool Batches() const { return BatchingOn && !ListOpen && !CustomBlendFunc; }
+    void ApplyGLBlendMode(int32_t mode);
+    void ApplyGLBlendFlags(bool alphaTest, bool blend);
+    // Queues a quad of the given size around its origin, placed as `placement` says; st
+    // holds the texture coordinates of its left, right, top and bottom edges.
+    void QueueQuad(uint32_t glName, const NbQuad& quad, const NbQuadPlacement& placement,
+        const float (&st)[4], const float (&rgba)[4]);
+    void QueueSprite(const NbRenderTexture& texture, const NbSprite& sprite);
     void DrawUntexturedQuads(
         const int32_t* vertices, int quads, float red, float green, float blue, float opacity);
     NbGammaRamp& GammaRamp();
@@ -198,6 +231,15 @@ private:
     bool HaveSavedRamp = false;
     NbGammaTable SavedRamp {};
     NbGammaTable WorkingRamp {};
+
+    NbSpriteBatch Batch;
+    bool BatchingOn = true;
+    bool ListOpen = false;
+    bool CustomBlendFunc = false; // SetBlendFunc's factors hold until a mode change resets them
+    // What GL has enabled, which SetBlendMode keeps in step with BlendMode.
+    bool GLAlphaTest = false;
+    bool GLBlend = false;
+    double ViewLeft = 0, ViewTop = 0; // the projection's top-left corner
 };
 
 // The program's renderer.

@@ -1,5 +1,6 @@
 // NbRenderer drawing: the blend-mode cache, sprites, display lists, fills, lines and
-// temporary images. Everything is drawn at once in immediate mode.
+// temporary images. Sprites and glyphs wait in the batch until a flush sends them in few
+// runs of one state each; the rest is drawn at once in immediate mode, after a flush.
 #include "render/renderer.h"
 
 #include <GL/gl.h>
@@ -7,8 +8,8 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 
-#include "render/gl_check.h"
 #include "core/image.h"
+#include "render/gl_check.h"
 #include "render/render_buffer.h"
 #include "render/render_quad.h"
 
@@ -50,29 +51,148 @@ float Component(unsigned char value)
 {
     return value / 255.0f;
 }
+
 } // namespace
+
+// ---------------------------------------------------------------- the batch
+
+void NbRenderer::SetBatching(bool on)
+{
+    Flush();
+    BatchingOn = on;
+}
+
+void NbRenderer::Flush()
+{
+    if (Batch.Empty())
+        return;
+    Batch.Arrange();
+    const std::vector<NbBatchVertex>& vertices = Batch.Vertices();
+    // Corners are placed already; the matrix an earlier operation left must not move them.
+    NB_GL(glLoadIdentity());
+    const bool alphaTest = GLAlphaTest, blend = GLBlend;
+    // Each run goes as one immediate-mode primitive of placed corners. Measured on Mesa's
+    // software rasteriser, a vertex-array draw (client-side or from a buffer object, quads
+    // or triangles) costs several times more after a texture or blend change than this.
+    for (const NbBatchRun& run : Batch.Runs()) {
+        ApplyGLBlendFlags(run.State.AlphaTest, run.State.Blend);
+        NB_GL(glBindTexture(GL_TEXTURE_2D, run.State.Texture));
+        const NbBatchVertex* vertex = vertices.data() + run.First;
+        const NbBatchVertex* end = vertex + run.Count;
+        glBegin(GL_QUADS);
+        for (; vertex != end; ++vertex) {
+            glTexCoord2f(vertex->S, vertex->T);
+            glColor4f(vertex->Red, vertex->Green, vertex->Blue, vertex->Alpha);
+            glVertex3f(vertex->X, vertex->Y, vertex->Z);
+        }
+        NB_GL(glEnd());
+    }
+    // Back to the flags of the current mode; the bound texture and the current colour are
+    // left as the last run set them, and every operation sets its own.
+    ApplyGLBlendFlags(alphaTest, blend);
+    Batch.Clear();
+}
+
+void NbRenderer::ApplyGLBlendFlags(bool alphaTest, bool blend)
+{
+    if (alphaTest != GLAlphaTest) {
+        if (alphaTest)
+            NB_GL(glEnable(GL_ALPHA_TEST));
+        else
+            NB_GL(glDisable(GL_ALPHA_TEST));
+        GLAlphaTest = alphaTest;
+    }
+    if (blend != GLBlend) {
+        if (blend)
+            NB_GL(glEnable(GL_BLEND));
+        else
+            NB_GL(glDisable(GL_BLEND));
+        GLBlend = blend;
+    }
+}
+
+void NbRenderer::QueueQuad(uint32_t glName, const NbQuad& quad, const NbQuadPlacement& placement,
+    const float (&st)[4], const float (&rgba)[4])
+{
+    const float left = static_cast<float>(quad.Left), right = static_cast<float>(quad.Right);
+    const float top = static_cast<float>(quad.Top), bottom = static_cast<float>(quad.Bottom);
+    NbBatchVertex corners[4];
+    placement.Place(corners[0], left, top);
+    placement.Place(corners[1], right, top);
+    placement.Place(corners[2], right, bottom);
+    placement.Place(corners[3], left, bottom);
+    const float s[4] = { st[0], st[1], st[1], st[0] };
+    const float t[4] = { st[2], st[2], st[3], st[3] };
+    for (int i = 0; i < 4; ++i) {
+        corners[i].S = s[i];
+        corners[i].T = t[i];
+        corners[i].Red = rgba[0];
+        corners[i].Green = rgba[1];
+        corners[i].Blue = rgba[2];
+        corners[i].Alpha = rgba[3];
+    }
+    if (Batch.Empty())
+        Batch.SetArea(ViewLeft, ViewTop, ViewWidth, ViewHeight);
+    NbBatchState state;
+    state.Texture = glName;
+    state.AlphaTest = GLAlphaTest;
+    state.Blend = GLBlend;
+    Batch.Add(state, corners);
+}
+
+void NbRenderer::QueueSprite(const NbRenderTexture& texture, const NbSprite& sprite)
+{
+    const NbQuad quad = NbQuadAround(texture.Width, texture.Height);
+    const NbQuadPlacement placement(static_cast<float>(int64_t(sprite.X) - quad.Left),
+        static_cast<float>(int64_t(sprite.Y) - quad.Top), static_cast<float>(sprite.Z),
+        sprite.Rotation, sprite.ScaleX, sprite.ScaleY);
+    const NbCornerCoordinates flipped
+        = Flipped(texture.S0, texture.S1, texture.T0, texture.T1, sprite.FlipX, sprite.FlipY);
+    QueueQuad(texture.GLName, quad, placement,
+        { flipped.Left, flipped.Right, flipped.Top, flipped.Bottom },
+        { Component(sprite.Red), Component(sprite.Green), Component(sprite.Blue), sprite.Opacity });
+}
+
+// ---------------------------------------------------------------- blend modes
 
 void NbRenderer::SetBlendMode(int32_t mode)
 {
     if (mode == BlendMode)
         return;
-    if (BlendMode == NbBlendAlphaTest)
+    ApplyGLBlendMode(mode);
+    BlendMode = mode;
+}
+
+// The queued quads carry the flags they were drawn with, so GL can follow the mode at
+// once: what code outside sees of GL matches BlendMode after every operation.
+void NbRenderer::ApplyGLBlendMode(int32_t mode)
+{
+    if (BlendMode == NbBlendAlphaTest) {
         NB_GL(glDisable(GL_ALPHA_TEST));
-    else if (BlendMode == NbBlendAlpha)
+        GLAlphaTest = false;
+    } else if (BlendMode == NbBlendAlpha) {
         NB_GL(glDisable(GL_BLEND));
+        GLBlend = false;
+    }
     if (mode == NbBlendAlphaTest) {
         NB_GL(glEnable(GL_ALPHA_TEST));
         NB_GL(glAlphaFunc(GL_GEQUAL, 0.5f));
+        GLAlphaTest = true;
     } else {
         NB_GL(glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
         NB_GL(glEnable(GL_BLEND));
+        GLBlend = true;
+        CustomBlendFunc = false;
     }
-    BlendMode = mode;
 }
 
 void NbRenderer::SetBlendFunc(uint32_t source, uint32_t destination)
 {
+    // Quads waiting were drawn with the factors before; the ones after go to GL at once
+    // until a mode change puts the usual factors back, since the batch keeps no factors.
+    Flush();
     NB_GL(glBlendFunc(source, destination));
+    CustomBlendFunc = true;
 }
 
 void NbRenderer::ChooseSpriteBlendMode(bool alphaTest)
@@ -99,37 +219,38 @@ void NbRenderer::ChooseLineBlendMode()
         SetBlendMode(NbBlendAlpha);
 }
 
-void NbRenderer::DrawSpriteQuad(const NbRenderTexture& texture, int32_t x, int32_t y, int32_t z,
-    float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX,
-    bool flipY, bool loadIdentity)
+void NbRenderer::DrawSpriteQuad(
+    const NbRenderTexture& texture, const NbSprite& sprite, bool loadIdentity)
 {
     const NbQuad quad = NbQuadAround(texture.Width, texture.Height);
     if (loadIdentity)
         NB_GL(glLoadIdentity());
-    TranslateToCorner(quad, x, y, z);
-    if (rotation != 0.0f)
-        NB_GL(glRotatef(rotation, 0, 0, 1));
-    if (scaleX != 1.0f || scaleY != 1.0f)
-        NB_GL(glScalef(scaleX, scaleY, 1));
+    TranslateToCorner(quad, sprite.X, sprite.Y, sprite.Z);
+    if (sprite.Rotation != 0.0f)
+        NB_GL(glRotatef(sprite.Rotation, 0, 0, 1));
+    if (sprite.ScaleX != 1.0f || sprite.ScaleY != 1.0f)
+        NB_GL(glScalef(sprite.ScaleX, sprite.ScaleY, 1));
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture.GLName));
     glBegin(GL_QUADS);
     glColor4f(
-        Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()), opacity);
-    SendTexturedQuad(quad, Flipped(texture.S0, texture.S1, texture.T0, texture.T1, flipX, flipY));
+        Component(sprite.Red), Component(sprite.Green), Component(sprite.Blue), sprite.Opacity);
+    SendTexturedQuad(
+        quad, Flipped(texture.S0, texture.S1, texture.T0, texture.T1, sprite.FlipX, sprite.FlipY));
     NB_GL(glEnd());
 }
 
-int32_t NbRenderer::DrawSprite(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-    const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY,
-    bool rebuild, int32_t handle)
+void NbRenderer::DrawSprite(int32_t index, const NbSprite& sprite)
 {
     const NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
-        return handle;
+        return;
     ChooseSpriteBlendMode(texture->AlphaTest);
-    DrawSpriteQuad(
-        *texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY, true);
-    return handle;
+    if (Batches()) {
+        QueueSprite(*texture, sprite);
+        return;
+    }
+    Flush();
+    DrawSpriteQuad(*texture, sprite, true);
 }
 
 void NbRenderer::DrawSpritePlain(int32_t index, int32_t x, int32_t y, int32_t z)
@@ -139,6 +260,14 @@ void NbRenderer::DrawSpritePlain(int32_t index, int32_t x, int32_t y, int32_t z)
         return;
     ChooseSpriteBlendMode(texture->AlphaTest);
     const NbQuad quad = NbQuadAround(texture->Width, texture->Height);
+    if (Batches()) {
+        QueueQuad(texture->GLName, quad,
+            NbQuadPlacement(static_cast<float>(int64_t(x) - quad.Left),
+                static_cast<float>(int64_t(y) - quad.Top), static_cast<float>(z)),
+            { texture->S0, texture->S1, texture->T0, texture->T1 }, { 1, 1, 1, 1 });
+        return;
+    }
+    Flush();
     NB_GL(glLoadIdentity());
     TranslateToCorner(quad, x, y, z);
     NB_GL(glBindTexture(GL_TEXTURE_2D, texture->GLName));
@@ -157,6 +286,9 @@ void NbRenderer::DrawSpritePlain(int32_t index, int32_t x, int32_t y, int32_t z)
 
 uint32_t NbRenderer::BeginList()
 {
+    // Quads waiting are drawn now, not recorded; until EndList every quad is recorded.
+    Flush();
+    ListOpen = true;
     GLuint list = 0;
     NB_GL(list = glGenLists(1));
     NB_GL(glNewList(list, GL_COMPILE));
@@ -164,26 +296,27 @@ uint32_t NbRenderer::BeginList()
     return list;
 }
 
-void NbRenderer::DrawSpriteToList(int32_t index, int32_t x, int32_t y, int32_t z, float rotation,
-    const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX, bool flipY)
+void NbRenderer::DrawSpriteToList(int32_t index, const NbSprite& sprite)
 {
     const NbRenderTexture* texture = ValidTexture(index);
     if (!texture)
         return;
     ChooseSpriteBlendMode(texture->AlphaTest);
+    Flush();
     // No identity here: the list's own identity starts it, and sprites recorded into one
     // list are placed relative to each other.
-    DrawSpriteQuad(
-        *texture, x, y, z, rotation, colour, opacity, scaleX, scaleY, flipX, flipY, false);
+    DrawSpriteQuad(*texture, sprite, false);
 }
 
 void NbRenderer::EndList()
 {
     NB_GL(glEndList());
+    ListOpen = false;
 }
 
 void NbRenderer::CallList(uint32_t list)
 {
+    Flush();
     NB_GL(glCallList(list));
 }
 
@@ -197,6 +330,7 @@ void NbRenderer::DeleteList(uint32_t list)
 void NbRenderer::DrawUntexturedQuads(
     const int32_t* vertices, int quads, float red, float green, float blue, float opacity)
 {
+    Flush();
     SetBlendMode(NbBlendAlpha);
     NB_GL(glBindTexture(GL_TEXTURE_2D, 0));
     NB_GL(glDisable(GL_DEPTH_TEST));
@@ -246,6 +380,7 @@ void NbRenderer::DrawLetterbox(float opacity, int32_t barHeight)
 
 void NbRenderer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const wxColour& colour)
 {
+    Flush();
     NB_GL(glLoadIdentity());
     ChooseLineBlendMode();
     NB_GL(glDisable(GL_TEXTURE_2D));
@@ -269,13 +404,12 @@ void NbRenderer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const 
     NB_GL(glEnable(GL_DEPTH_TEST));
 }
 
-void NbRenderer::DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int32_t z,
-    float rotation, const wxColour& colour, float opacity, float scaleX, float scaleY, bool flipX,
-    bool flipY)
+void NbRenderer::DrawVideoFrame(const wxImage& image, const NbSprite& sprite)
 {
     NbRgbaBuffer buffer = NbBuildRgbaBuffer(image);
     if (!buffer.Pixels)
         return;
+    Flush();
     // A texture outside the records, alive only for this frame.
     GLuint name = UploadTexture(
         buffer.TextureWidth, buffer.TextureHeight, buffer.Pixels.get(), false, true);
@@ -283,16 +417,16 @@ void NbRenderer::DrawVideoFrame(const wxImage& image, int32_t x, int32_t y, int3
     ChooseLineBlendMode();
     const NbQuad quad = NbQuadAround(buffer.Width, buffer.Height);
     NB_GL(glLoadIdentity());
-    TranslateToCorner(quad, x, y, z);
-    NB_GL(glRotatef(rotation, 0, 0, 1));
-    NB_GL(glScalef(scaleX, scaleY, 1));
+    TranslateToCorner(quad, sprite.X, sprite.Y, sprite.Z);
+    NB_GL(glRotatef(sprite.Rotation, 0, 0, 1));
+    NB_GL(glScalef(sprite.ScaleX, sprite.ScaleY, 1));
     NB_GL(glBindTexture(GL_TEXTURE_2D, name));
     glBegin(GL_QUADS);
     glColor4f(
-        Component(colour.Red()), Component(colour.Green()), Component(colour.Blue()), opacity);
+        Component(sprite.Red), Component(sprite.Green), Component(sprite.Blue), sprite.Opacity);
     SendTexturedQuad(quad,
         Flipped(0, NbTextureRatio(buffer.Width, buffer.TextureWidth), 0,
-            NbTextureRatio(buffer.Height, buffer.TextureHeight), flipX, flipY));
+            NbTextureRatio(buffer.Height, buffer.TextureHeight), sprite.FlipX, sprite.FlipY));
     NB_GL(glEnd());
     NB_GL(glDeleteTextures(1, &name));
 }
@@ -301,6 +435,7 @@ void NbRenderer::DrawTemporaryImage(const NbImage* image, int32_t x, int32_t y, 
 {
     if (!image || image->TextureWidth <= 0 || image->TextureHeight <= 0)
         return;
+    Flush();
     GLuint name = UploadTexture(
         image->TextureWidth, image->TextureHeight, image->Pixels.get(), false, true);
     ChooseSpriteBlendMode(image->AlphaTest);

@@ -9,8 +9,8 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 
-#include "render/renderer.h"
 #include "bench/support/gl_bench_main.h"
+#include "render/renderer.h"
 
 namespace {
 constexpr int Width = 800;
@@ -33,15 +33,20 @@ void DrawSpriteFrame(benchmark::State& state, bool alphaTested)
                 image.SetAlpha(x, y, alphaTested ? ((x + y) % 5 ? 255 : 0) : uint8_t(x * 8));
         textures.push_back(Renderer->CreateTextureFromImage(image, false));
     }
-    const wxColour colour(255, 255, 255);
     for (auto _ : state) {
         Renderer->Clear(true);
         for (int i = 0; i < SpritesPerFrame; ++i) {
             const float rotation = i % 4 == 1 ? float(i % 360) : 0.0f;
             const float scale = i % 4 == 2 ? 1.5f : 1.0f;
-            benchmark::DoNotOptimize(Renderer->DrawSprite(textures[i % 16], (i * 37) % Width,
-                (i * 91) % Height, i % 200 - 100, rotation, colour, 1.0f, scale, scale, i % 2 == 0,
-                i % 3 == 0, false, i));
+            Renderer->DrawSprite(textures[i % 16],
+                { .X = (i * 37) % Width,
+                    .Y = (i * 91) % Height,
+                    .Z = i % 200 - 100,
+                    .Rotation = rotation,
+                    .ScaleX = scale,
+                    .ScaleY = scale,
+                    .FlipX = i % 2 == 0,
+                    .FlipY = i % 3 == 0 });
         }
         state.PauseTiming();
         glFinish();

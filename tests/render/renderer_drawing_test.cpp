@@ -66,7 +66,7 @@ TEST_F(DrawingTest, FlipsMirrorInsideTheSameRectangle)
     const int32_t index = Texture(FourColours());
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawSprite(index, 10, 20, 0, 0, *wxWHITE, 1, 1, 1, c.FlipX, c.FlipY, false, 0);
+        Renderer.DrawSprite(index, {.X = 10, .Y = 20, .FlipX = c.FlipX, .FlipY = c.FlipY});
         const NbSnapshot shot = Read();
         const std::string flips = std::to_string(c.FlipX + 2 * c.FlipY);
         EXPECT_EQ(shot.At(10, 20), c.TopLeft) << "flip " << flips;
@@ -95,8 +95,11 @@ TEST_F(DrawingTest, RotationTurnsClockwiseAboutTheCentreAndScaleFollowsTheRotate
     const int32_t index = Texture(RedLeftGreenRight(4, 2));
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawSprite(index, 20, 20, 0, c.Rotation, *wxWHITE, 1, c.ScaleX, c.ScaleY, false,
-                            false, false, 0);
+        Renderer.DrawSprite(index, {.X = 20,
+                                    .Y = 20,
+                                    .Rotation = c.Rotation,
+                                    .ScaleX = c.ScaleX,
+                                    .ScaleY = c.ScaleY});
         const NbSnapshot shot = Read();
         for (const auto& [colour, expected] : {std::pair{Red, c.RedArea}, {Green, c.GreenArea}}) {
             const NbCoverage got = shot.Cover(colour);
@@ -115,20 +118,21 @@ TEST_F(DrawingTest, ColourAndOpacityModulateTheTexels)
 {
     const int32_t index = Renderer.CreateSubTexture(Texture(SolidImage(4, 4, White)), 0, 0, 4, 4,
                                                     false);
-    Renderer.DrawSprite(index, 0, 0, 0, 0, wxColour(255, 128, 0), 1, 1, 1, false, false, false, 0);
-    Renderer.DrawSprite(index, 8, 0, 0, 0, *wxWHITE, 0.6f, 1, 1, false, false, false, 0);
+    Renderer.DrawSprite(index, {.Red = 255, .Green = 128, .Blue = 0});
+    Renderer.DrawSprite(index, {.X = 8, .Opacity = 0.6f});
     const NbSnapshot shot = Read();
     EXPECT_TRUE(Near(shot.At(1, 1), {255, 128, 0}, 1)) << shot.At(1, 1);
     EXPECT_TRUE(Near(shot.At(9, 1), {153, 153, 153}, 1)) << shot.At(9, 1);
 }
 
-TEST_F(DrawingTest, SpriteReturnsTheHandleItWasGivenWhateverItDraws)
+TEST_F(DrawingTest, SpriteOfAnIndexThatNamesNoRecordDrawsNothing)
 {
     const int32_t index = Texture(SolidImage(2, 2, Red));
-    for (int32_t target : {index, -1, 57})
-        EXPECT_EQ(Renderer.DrawSprite(target, 0, 0, 0, 0, *wxWHITE, 1, 1, 1, false, false, true,
-                                      4242),
-                  4242);
+    for (int32_t target : {index, -1, 57}) {
+        Renderer.Clear(true);
+        Renderer.DrawSprite(target, {.X = 4, .Y = 4});
+        EXPECT_EQ(Read().CountOther(Black), target == index ? 4 : 0) << target;
+    }
 }
 
 TEST_F(DrawingTest, BlendModeFollowsTheForcedModeAndTheRecordFlag)
@@ -196,7 +200,7 @@ TEST_F(DrawingTest, LinesAndVideoBlendUnderForcedModeZero)
 
         Renderer.Clear(true);
         Renderer.SetBlendMode(c.Expected == 1 ? 2 : 1);
-        Renderer.DrawVideoFrame(frame, 10, 10, 0, 0, *wxWHITE, 0.4f, 1, 1, false, false);
+        Renderer.DrawVideoFrame(frame, {.X = 10, .Y = 10, .Opacity = 0.4f});
         EXPECT_EQ(Renderer.BlendMode, c.Expected) << "video, forced " << c.Forced;
         const NbRgb got = Read().At(13, 13);
         if (c.Expected == 2)
@@ -354,7 +358,7 @@ TEST_F(DrawingTest, VideoFrameDrawsTheImageWithFlipsAndFreesItsTexture)
     } cases[] = {{false, Red, Green}, {true, Green, Red}};
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawVideoFrame(frame, 10, 20, 0, 0, *wxWHITE, 1, 1, 1, c.FlipX, false);
+        Renderer.DrawVideoFrame(frame, {.X = 10, .Y = 20, .FlipX = c.FlipX});
         const NbSnapshot shot = Read();
         const NbCoverage left = shot.Cover(c.Left, 2), right = shot.Cover(c.Right, 2);
         EXPECT_EQ(left.Left, 10);
@@ -366,11 +370,11 @@ TEST_F(DrawingTest, VideoFrameDrawsTheImageWithFlipsAndFreesItsTexture)
         EXPECT_EQ(left.Count + right.Count, 32);
     }
     for (int i = 0; i < 20; ++i)
-        Renderer.DrawVideoFrame(frame, 0, 0, 0, 0, *wxWHITE, 1, 1, 1, false, false);
+        Renderer.DrawVideoFrame(frame, {});
     EXPECT_EQ(liveTextures(), before);
 
     Renderer.Clear(true);
-    Renderer.DrawVideoFrame(wxImage(), 0, 0, 0, 0, *wxWHITE, 1, 1, 1, false, false);
+    Renderer.DrawVideoFrame(wxImage(), {});
     EXPECT_EQ(Read().CountOther(Black), 0);
 }
 
@@ -412,7 +416,7 @@ TEST_F(DrawingTest, TemporaryImageDrawsAtItsPlaceWithItsOwnBlendFlag)
 TEST_F(DrawingTest, PlainSpriteIgnoresColourState)
 {
     const int32_t index = Texture(FourColours());
-    Renderer.DrawSprite(index, 0, 0, 0, 0, wxColour(0, 0, 0), 1, 1, 1, false, false, false, 0);
+    Renderer.DrawSprite(index, {.Red = 0, .Green = 0, .Blue = 0});
     Renderer.DrawSpritePlain(index, 40, 30, 0);
     const NbSnapshot shot = Read();
     EXPECT_EQ(shot.At(40, 30), Red);
@@ -428,7 +432,7 @@ TEST_F(DrawingTest, DisplayListDrawsWhenCalledNotWhenRecorded)
     Sprite(index, 60, 44); // sets the mode the list's sprite uses, so the list changes none
     Renderer.Clear(true);
     const uint32_t list = Renderer.BeginList();
-    Renderer.DrawSpriteToList(index, 10, 10, 0, 0, *wxWHITE, 1, 1, 1, false, false);
+    Renderer.DrawSpriteToList(index, {.X = 10, .Y = 10});
     Renderer.EndList();
     EXPECT_EQ(Read().CountOther(Black), 0);
     Renderer.CallList(list);
@@ -455,8 +459,12 @@ TEST_F(DrawingTest, EveryOperationLeavesTheSharedStateAsItFoundIt)
         {"line", [&] { Renderer.DrawLine(1, 1, 9, 9, *wxBLUE); }},
         {"video frame",
          [&] {
-             Renderer.DrawVideoFrame(SolidImage(4, 4, Red), 1, 1, 0, 30, *wxWHITE, 1, 2, 1, true,
-                                     true);
+             Renderer.DrawVideoFrame(SolidImage(4, 4, Red), {.X = 1,
+                                                             .Y = 1,
+                                                             .Rotation = 30,
+                                                             .ScaleX = 2,
+                                                             .FlipX = true,
+                                                             .FlipY = true});
          }},
         {"plain sprite", [&] { Renderer.DrawSpritePlain(tested, 1, 1, 0); }},
     };

@@ -112,10 +112,11 @@ int32_t RendererTest::Texture(const wxImage& image)
     return Renderer.CreateTextureFromImage(image, false);
 }
 
-int32_t RendererTest::Sprite(int32_t index, int x, int y, int z, float opacity, const NbRgb& colour)
+void RendererTest::Sprite(int32_t index, int x, int y, int z, float opacity, const NbRgb& colour)
 {
-    return Renderer.DrawSprite(
-        index, x, y, z, 0.0f, ToColour(colour), opacity, 1.0f, 1.0f, false, false, false, 0);
+    Renderer.DrawSprite(index,
+        { .X = x, .Y = y, .Z = z, .Red = uint8_t(colour.R), .Green = uint8_t(colour.G),
+            .Blue = uint8_t(colour.B), .Opacity = opacity });
 }
 
 void ExpectDrawingStateRestored(const NbRenderer& renderer, const std::string& after)

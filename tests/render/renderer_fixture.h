@@ -76,7 +76,7 @@ protected:
     NbSnapshot Read();
     // A texture record from an image, nearest filtering.
     int32_t Texture(const wxImage& image);
-    int32_t Sprite(
+    void Sprite(
         int32_t index, int x, int y, int z = 0, float opacity = 1.0f, const NbRgb& colour = White);
 
 private:

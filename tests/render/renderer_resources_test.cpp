@@ -203,9 +203,7 @@ TEST_F(TextureTest, EveryIndexThatNamesNoValidRecordIsNone)
     Renderer.DeleteTexture(freed);
     for (int32_t index : {-1, -2, INT32_MIN, freed, Renderer.TextureCount(), 99, INT32_MAX}) {
         Renderer.Clear(true);
-        EXPECT_EQ(Renderer.DrawSprite(index, 0, 0, 0, 0, *wxWHITE, 1, 1, 1, false, false, false,
-                                      77),
-                  77);
+        Renderer.DrawSprite(index, {});
         Renderer.DrawSpritePlain(index, 0, 0, 0);
         EXPECT_EQ(Renderer.CreateSubTexture(index, 0, 0, 1, 1, true), -1) << index;
         Renderer.SetTextureFilter(index, true);

@@ -179,11 +179,19 @@ NB_NATIVE(DrawImage, -1)
     if (!renderer)
         return 0;
     const NbColour colour = entity->GetColour();
-    entity->RenderList = renderer->DrawSprite(entity->GetTextureHandle(), static_cast<int32_t>(x),
-        static_cast<int32_t>(y), Saturate(depth), entity->GetRotate(),
-        wxColour(colour.Red, colour.Green, colour.Blue), entity->GetTransparency(),
-        entity->GetScaleX(), entity->GetScaleY(), entity->GetFlipX(), entity->GetFlipY(),
-        entity->Changed != 0, entity->RenderList);
+    renderer->DrawSprite(entity->GetTextureHandle(),
+        { .X = static_cast<int32_t>(x),
+            .Y = static_cast<int32_t>(y),
+            .Z = Saturate(depth),
+            .Rotation = entity->GetRotate(),
+            .Red = colour.Red,
+            .Green = colour.Green,
+            .Blue = colour.Blue,
+            .Opacity = entity->GetTransparency(),
+            .ScaleX = entity->GetScaleX(),
+            .ScaleY = entity->GetScaleY(),
+            .FlipX = entity->GetFlipX(),
+            .FlipY = entity->GetFlipY() });
     entity->Changed = 0;
     return 0;
 }

@@ -8,6 +8,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND NB_WARNING_FLAGS -Wno-deprecated-copy)
 endif()
 
+# CI turns warnings into errors, so a warning never lands.
+option(NB_WERROR "Treat warnings in our own code as errors" OFF)
+if(NB_WERROR)
+  list(APPEND NB_WARNING_FLAGS -Werror)
+endif()
+
 if(NB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -90,6 +90,9 @@ public:
     // from "levels/"). When that file cannot be read the old level stays, stopped.
     virtual void StartNextLevel();
     void SetNextLevel(const std::string& name) { NextLevelName = name; }
+    // Asks the loop to switch at the end of its pass; a non-empty name becomes the next
+    // level first, the empty name keeps the one already named.
+    void RequestLevelSwitch(const std::string& name);
 
     // ---- the game loop
     // The engine timer's notification: runs the loop until the level stops, the time-out
@@ -162,6 +165,10 @@ public:
     // when given, filed among the entities under `id` (0: a fresh one) with the images its
     // texture file name names. Not filed in the spatial index, no script loaded.
     NbEntity* CreateEntityOfType(int32_t kind, const NbEntity* source, int32_t id);
+    // Gives the entity the registered image its texture file name names and that image's
+    // mask image (each loaded and registered when new) and raises the redraw flag. An empty
+    // name keeps the images it has. The spatial index is left to the caller.
+    void TakeImages(NbEntity& entity);
 
     // ---- selectors
     uint32_t GetSelectorCount(const std::string& name) const;

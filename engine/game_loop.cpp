@@ -42,7 +42,7 @@ constexpr int32_t NoImageSize = 3;
 
 void FireInputEvent(int32_t kind, int32_t parameter)
 {
-    FireEvent(kind, 0, parameter, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kind, .Parameter = parameter });
 }
 
 // Whether the entity's rectangle (its image's size at its position) shares a pixel with

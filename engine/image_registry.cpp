@@ -118,17 +118,25 @@ NbEntity* NbEngine::CreateEntityOfType(int32_t kind, const NbEntity* source, int
     if (Game != nullptr)
         Game->Redraw = 1;
 
-    if (!entity.TextureFileName.empty()) {
-        entity.Image = GetOrLoadImage(entity.TextureFileName, entity.Image, false, false);
-        if (entity.Image != nullptr) {
-            entity.TextureId = entity.Image->Id;
-            if (Game != nullptr)
-                Game->Redraw = 1;
-            entity.MaskImage = GetOrLoadImage(
-                GetMaskFileName(entity.TextureFileName), entity.MaskImage, false, false);
-            if (entity.MaskImage != nullptr)
-                entity.MaskTextureId = entity.MaskImage->Id;
-        }
-    }
+    if (!entity.TextureFileName.empty())
+        TakeImages(entity);
     return &entity;
+}
+
+void NbEngine::TakeImages(NbEntity& entity)
+{
+    NbTexture* image = GetOrLoadImage(entity.TextureFileName, entity.Image, false, false);
+    if (image == nullptr)
+        return;
+    entity.Image = image;
+    entity.TextureId = image->Id;
+    if (Game != nullptr)
+        Game->Redraw = 1;
+    // A missing mask file still gives a registered image, without pixels.
+    NbTexture* mask
+        = GetOrLoadImage(GetMaskFileName(entity.TextureFileName), entity.MaskImage, false, false);
+    if (mask != nullptr) {
+        entity.MaskImage = mask;
+        entity.MaskTextureId = mask->Id;
+    }
 }

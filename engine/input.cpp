@@ -42,8 +42,7 @@ uint8_t* ArrowFlag(NbEngine& engine, int keyCode)
 
 void FireKeyEvent(int32_t kind, const NbKeyPress& key)
 {
-    FireEvent(
-        kind, 0, key.KeyCode, 0, key.Shift ? 1 : 0, key.Control ? 1 : 0, key.Alt ? 1 : 0, -1, -1);
+    FireEvent({ .Kind = kind, .Parameter = key.KeyCode, .Value1 = key.Shift ? 1 : 0, .Value2 = key.Control ? 1 : 0, .Value3 = key.Alt ? 1 : 0 });
 }
 
 int32_t WrappingAdd(int32_t a, int32_t b)
@@ -90,7 +89,7 @@ NbKeyResult NbEngine::OnGamePadDown(const NbKeyPress& key)
             break;
         if (Game->PadKeys[n - 1] == key.KeyCode && ButtonDown[n - 1] == 0) {
             ButtonDown[n - 1] = 1;
-            FireEvent(NBEVENT_ONBUTTONDOWN, 0, n, 0, 0, 0, 0, -1, -1);
+            FireEvent({ .Kind = NBEVENT_ONBUTTONDOWN, .Parameter = n });
         }
     }
     FireKeyEvent(NBEVENT_ONKEYDOWN, key);
@@ -114,7 +113,7 @@ NbKeyResult NbEngine::OnGamePadUp(const NbKeyPress& key)
             break;
         if (Game->PadKeys[n - 1] == key.KeyCode && ButtonDown[n - 1] != 0) {
             ButtonDown[n - 1] = 0;
-            FireEvent(NBEVENT_ONBUTTONUP, 0, n, 0, 0, 0, 0, -1, -1);
+            FireEvent({ .Kind = NBEVENT_ONBUTTONUP, .Parameter = n });
         }
     }
     FireKeyEvent(NBEVENT_ONKEYUP, key);

@@ -32,7 +32,7 @@ bool IsAnimatedKind(const NbEntity& entity)
 
 void FireLevelEvent(int32_t kind)
 {
-    FireEvent(kind, 0, 0, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kind });
 }
 
 // The handles of the level's entities: scripts run while they are walked, and may create
@@ -228,4 +228,11 @@ void NbEngine::StartNextLevel()
     TimeOutLeft = int64_t(TimeOut) * 1000;
     FadeInLeft = int64_t(FadeIn) * 1000;
     FadeOutLeft = int64_t(FadeOut) * 1000;
+}
+
+void NbEngine::RequestLevelSwitch(const std::string& name)
+{
+    if (!name.empty())
+        SetNextLevel(name);
+    NextLevelRequest = 1;
 }

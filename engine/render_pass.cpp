@@ -95,12 +95,12 @@ int32_t ClampToInt32(int64_t value)
 void FireEntityEvent(int32_t kind, const NbEntity& entity)
 {
     const uint32_t handle = entity.GetHandle();
-    FireEvent(kind, handle, static_cast<int32_t>(handle), handle, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kind, .Target = handle, .Parameter = static_cast<int32_t>(handle), .Other = handle });
 }
 
 void FireFrameEvent(int32_t kind)
 {
-    FireEvent(kind, 0, 0, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kind });
 }
 
 // Event handlers run inside the pass and could make an entity go; every entity is checked

@@ -1,31 +1,30 @@
-// Level natives. Neither has a native frame of its own: they only store a name and a flag
-// in the engine, and reading the name runs in its own frame.
-#include "natives/level_natives.h"
-
-#include <string>
-
+// Levels and game state: switching, fades, time-out, pause, language, difficulty, game pad.
 #include "engine/engine.h"
-#include "script/native_frame.h"
+#include "natives/native_call.h"
+#include "natives/native_families.h"
 
-cell NbScript_SetNextLevel(AMX* amx, const cell* params)
+// Only stores a name: no frame of its own (reading the name runs in its own frame). The
+// empty name is stored too: it clears the next level.
+NB_NATIVE_UNFRAMED(SetNextLevel, 0)
 {
-    const NbNativeArgs args(amx, params);
-    const std::string name = NbScript_GetStringParam(amx, args[1]);
-    // The empty name is stored too: it clears the next level.
-    if (NbEngine* engine = GetCurrentEngine())
+    const std::string name = call.String(1);
+    if (NbEngine* engine = call.Engine())
         engine->SetNextLevel(name);
     return 0;
 }
 
-cell NbScript_LoadLevel(AMX* amx, const cell* params)
+// Asks for the switch, which the loop makes at the end of its pass. The empty name keeps
+// the level already named (by the level file or SetNextLevel).
+NB_NATIVE_UNFRAMED(LoadLevel, 0)
 {
-    const NbNativeArgs args(amx, params);
-    const std::string name = NbScript_GetStringParam(amx, args[1]);
-    if (NbEngine* engine = GetCurrentEngine()) {
-        // The empty name keeps the level already named (by the level file or SetNextLevel).
-        if (!name.empty())
-            engine->SetNextLevel(name);
-        engine->NextLevelRequest = 1;
-    }
+    const std::string name = call.String(1);
+    if (NbEngine* engine = call.Engine())
+        engine->RequestLevelSwitch(name);
     return 0;
 }
+
+const AMX_NATIVE_INFO NbLevelNatives[] = {
+    NB_NATIVE_ROW(SetNextLevel),
+    NB_NATIVE_ROW(LoadLevel),
+    NB_NATIVE_END,
+};

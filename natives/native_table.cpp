@@ -1,26 +1,47 @@
-// The native table. A family adds its rows at their places in the fixed order scripts'
-// tables were built with (each row's place is noted), so that the table reads the same
-// as the list of names; tests check every row's name and order against that list.
+// The installer: every family's table, registered for every script from start-up on.
 #include "natives/native_table.h"
 
-#include "script/native_table.h"
-#include "natives/event_natives.h"
-#include "natives/level_natives.h"
+#include <iterator>
 
-const AMX_NATIVE_INFO NbScriptNatives[] = {
-    { "SetNextLevel", NbScript_SetNextLevel }, // 17
-    { "StartTimer", NbScript_StartTimer }, // 28
-    { "AddCommandEvent", NbScript_AddCommandEvent }, // 29
-    { "RemoveEvent", NbScript_RemoveEvent }, // 30
-    { "PostUserEvent", NbScript_PostUserEvent }, // 31
-    { "CallUserEvent", NbScript_CallUserEvent }, // 32
-    { "UserLogTrace", NbScript_UserLogTrace }, // 97
-    { "SetEntityScript", NbScript_SetEntityScript }, // 135
-    { "LoadLevel", NbScript_LoadLevel }, // 176
-    { nullptr, nullptr },
+#include "natives/native_families.h"
+#include "script/native_table.h"
+
+namespace {
+
+const NbNativeFamily Families[] = {
+    { "event", NbEventNatives },
+    { "entity_lookup", NbEntityLookupNatives },
+    { "entity_attribute", NbEntityAttributeNatives },
+    { "entity_creation", NbEntityCreationNatives },
+    { "entity_property", NbEntityPropertyNatives },
+    { "game_property", NbGamePropertyNatives },
+    { "position", NbPositionNatives },
+    { "geometry", NbGeometryNatives },
+    { "selector", NbSelectorNatives },
+    { "area", NbAreaNatives },
+    { "drawing", NbDrawingNatives },
+    { "string", NbStringNatives },
+    { "level", NbLevelNatives },
+    { "sound", NbSoundNatives },
+    { "animation", NbAnimationNatives },
 };
+
+} // namespace
+
+std::span<const NbNativeFamily> GetNativeFamilies()
+{
+    return Families;
+}
+
+std::vector<const AMX_NATIVE_INFO*> GetNativeTables()
+{
+    std::vector<const AMX_NATIVE_INFO*> tables;
+    for (const NbNativeFamily& family : Families)
+        tables.push_back(family.Rows);
+    return tables;
+}
 
 void InstallScriptNatives()
 {
-    SetScriptNativeTables({ NbScriptNatives });
+    SetScriptNativeTables(GetNativeTables());
 }

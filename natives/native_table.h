@@ -1,12 +1,23 @@
-// The engine's own native table, `NbScriptNatives`: every native family's functions under
-// the names scripts declare them by (platform/amx/include/nbengine.inc), in the table's
-// fixed order, ended by an entry whose name is null.
+// The engine's natives as the script host registers them: every family's table, after
+// the machine's float and core natives. Natives bind by name, so the families' order
+// does not matter; no name is in two families.
 #pragma once
+
+#include <span>
+#include <vector>
 
 #include "platform/amx/amx.h"
 
-extern const AMX_NATIVE_INFO NbScriptNatives[];
+struct NbNativeFamily {
+    const char* Name; // the family's file is natives/<Name>_natives.cpp
+    const AMX_NATIVE_INFO* Rows; // ends with an entry whose name is null
+};
 
-// Makes NbScriptNatives the program's table for every script loaded from now on (a step
-// of start-up).
+// Every family of the engine's natives.
+std::span<const NbNativeFamily> GetNativeFamilies();
+// Their tables, as the script host registers them.
+std::vector<const AMX_NATIVE_INFO*> GetNativeTables();
+
+// Makes the engine's natives the program's tables for every script loaded from now on (a
+// step of start-up).
 void InstallScriptNatives();

@@ -62,12 +62,6 @@ bool ScriptMayRun(const NbScript& script)
     return environment.IsRunning();
 }
 
-NbEventMessage MakeMessage(int32_t kind, uint32_t target, int32_t parameter, uint32_t other,
-    cell value1, cell value2, cell value3, int32_t maxDx, int32_t maxDy)
-{
-    return NbEventMessage { kind, target, parameter, other, value1, value2, value3, maxDx, maxDy };
-}
-
 } // namespace
 
 NbScriptEvent::NbScriptEvent()
@@ -219,19 +213,15 @@ void DispatchEvent(const NbEventMessage& message)
     }
 }
 
-void FireEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other, cell value1,
-    cell value2, cell value3, int32_t maxDx, int32_t maxDy)
+void FireEvent(const NbEventMessage& message)
 {
-    DispatchEvent(
-        MakeMessage(kind, target, parameter, other, value1, value2, value3, maxDx, maxDy));
+    DispatchEvent(message);
 }
 
-void PostEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other, cell value1,
-    cell value2, cell value3, int32_t maxDx, int32_t maxDy)
+void PostEvent(const NbEventMessage& message)
 {
     auto& registries = NbScriptEventRegistries::Get();
-    registries.PostedEvents.push_back(
-        MakeMessage(kind, target, parameter, other, value1, value2, value3, maxDx, maxDy));
+    registries.PostedEvents.push_back(message);
     if (registries.PostedDeliveryDepth != 0)
         return;
     while (!registries.PostedEvents.empty()) {

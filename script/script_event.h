@@ -94,13 +94,11 @@ private:
     uint64_t Serial; // registration order
 };
 
-// Builds a message and delivers it at once, nested in whatever delivery is running.
-void FireEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other, cell value1,
-    cell value2, cell value3, int32_t maxDx, int32_t maxDy);
+// Delivers a message at once, nested in whatever delivery is running.
+void FireEvent(const NbEventMessage& message);
 // Queues a message; unless a posted delivery already runs further up, delivers the queue in
 // order, including what its handlers post meanwhile.
-void PostEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other, cell value1,
-    cell value2, cell value3, int32_t maxDx, int32_t maxDy);
+void PostEvent(const NbEventMessage& message);
 // Delivers one message to the live handlers of its kind that it reaches: target, distance
 // and filter tests; stops at the first non-zero result or when the paused state changes.
 void DispatchEvent(const NbEventMessage& message);

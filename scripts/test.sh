@@ -2,7 +2,8 @@
 # Sets up a fresh Debian machine and runs every test: the suite once plain and once under
 # AddressSanitizer + UndefinedBehaviorSanitizer (display tests under Xvfb), a smoke run of
 # the benchmarks, then every fuzz target for a short bounded time.
-# Environment: NB_JOBS (parallel jobs), NB_FUZZ_SECONDS (per target, default 15),
+# Environment: NB_JOBS (parallel jobs), NB_FUZZ_SECONDS (per target, default 15), NB_WERROR
+# (warnings as errors; on when CI=true),
 # NB_SKIP_ASAN=1 / NB_SKIP_FUZZ=1 to leave a stage out while working locally.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,8 @@ root=$(pwd)
 
 jobs=${NB_JOBS:-$(nproc)}
 fuzz_seconds=${NB_FUZZ_SECONDS:-15}
+# In CI a warning fails the build (NB_WERROR=ON); elsewhere it is shown and the build goes on.
+if [ "${CI:-}" = true ]; then werror=${NB_WERROR:-ON}; else werror=${NB_WERROR:-OFF}; fi
 
 stage() {
     echo "== $1 (at ${SECONDS}s)"
@@ -25,7 +28,7 @@ run_suite() {
 }
 
 stage "plain build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNB_WERROR="$werror" >/dev/null
 cmake --build build -j "$jobs"
 run_suite build
 
@@ -38,7 +41,7 @@ done
 
 if [ "${NB_SKIP_ASAN:-0}" != 1 ]; then
     stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNB_SANITIZE=ON \
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNB_SANITIZE=ON -DNB_WERROR="$werror" \
         -DNB_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
     cmake --build build-asan -j "$jobs"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"

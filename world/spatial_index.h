@@ -54,6 +54,15 @@ public:
     // now. Reads nothing of the entity (it may be half destroyed); an entity that is not
     // filed changes nothing.
     void Remove(const NbEntity& entity);
+    // Makes a change of what filing reads (position, position type, layer, images) with
+    // the entity taken out before and filed again after, so that no cell keeps it where it
+    // no longer is.
+    template <typename Change> void Refile(NbEntity& entity, Change&& change)
+    {
+        Remove(entity);
+        change();
+        Insert(entity);
+    }
     // Empties every cell; unless `clearOnly`, then files the level's tiles (into groups
     // 1-3 with both images, then 6 or 0) and its entities (1-3 with both images, 4 when
     // selectable, always 5, then 6 or 0).

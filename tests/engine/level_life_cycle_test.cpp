@@ -140,7 +140,7 @@ TEST_F(LevelLifeCycle, StoppingFiresTheStopEventWhileHandlersRunThenStopsEveryth
 
     // No handler of the level runs until the next start.
     ClearRecords();
-    FireEvent(NBEVENT_ONKEYDOWN, 0, 65, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = NBEVENT_ONKEYDOWN, .Parameter = 65 });
     EXPECT_TRUE(Recorder().Records.empty());
 }
 

@@ -48,7 +48,9 @@ const AMX_NATIVE_INFO LoopTestNatives[] = {
 LoopTest::LoopTest()
 {
     Recorder() = LoopRecorder {};
-    SetScriptNativeTables({ NbScriptNatives, LoopTestNatives });
+    std::vector<const AMX_NATIVE_INFO*> tables = GetNativeTables();
+    tables.push_back(LoopTestNatives);
+    SetScriptNativeTables(tables);
     for (const auto& entry : std::filesystem::directory_iterator(NB_LOOP_SCRIPT_DIR))
         if (entry.path().extension() == ".amx")
             std::filesystem::copy_file(entry.path(), Dir / entry.path().filename().string());

@@ -1,8 +1,7 @@
 // The natives that reach an entity's script: SetEntityScript and CallUserEvent to a target,
 // including scripts replaced while their own handlers run.
-#include "natives/native_table.h"
 #include "script/script_event.h"
-#include "tests/script/script_test_support.h"
+#include "tests/natives/natives_fixture.h"
 #include "world/entity.h"
 #include "world/world_context.h"
 
@@ -10,12 +9,8 @@ namespace {
 
 constexpr int32_t kKind = 40;
 
-class EntityScriptNativesTest : public ScriptTest {
+class EntityScriptNativesTest : public NativesTest {
 protected:
-    EntityScriptNativesTest()
-        : ScriptTest({ NbScriptNatives })
-    {
-    }
 
     cell Call(NbScript& script, const std::string& name, cell a1 = 0, cell a2 = 0)
     {
@@ -94,7 +89,7 @@ TEST_F(EntityScriptNativesTest, AHandlerMayGiveItsOwnEntityAndAnotherANewScript)
     const NbScript* secondsOld = second.Script;
     // Every handler that gets parameter 99 gives `first` a new script: first its own
     // (while it runs), then another entity's.
-    FireEvent(kKind, 0, 99, 0, static_cast<cell>(first.GetHandle()), 0, 0, -1, -1);
+    FireEvent({ .Kind = kKind, .Parameter = 99, .Value1 = static_cast<cell>(first.GetHandle()) });
     // first.h replaced its own script (its h2 and the new script's handlers are not
     // visited); second.h replaced first's again; second.h2 still ran.
     EXPECT_EQ(Ids(), (std::vector<cell> { 1, 20, 1, 20, 2 }));
@@ -102,7 +97,7 @@ TEST_F(EntityScriptNativesTest, AHandlerMayGiveItsOwnEntityAndAnotherANewScript)
     EXPECT_EQ(CountEventHandlers(kKind), 4u);
 
     TestNatives().Calls.clear();
-    FireEvent(kKind, 0, 1, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kKind, .Parameter = 1 });
     // In registration order: second's handlers, then those of first's newest script.
     EXPECT_EQ(Ids(), (std::vector<cell> { 1, 2, 1, 2 }));
     EXPECT_EQ(TestNatives().Calls.front().Script, secondsOld);

@@ -1,31 +1,15 @@
 // The event and script natives, called by a compiled script through the engine's table.
 #include "core/fault.h"
-#include "natives/event_natives.h"
-#include "natives/native_table.h"
 #include "script/script_event.h"
-#include "tests/script/script_test_support.h"
+#include "tests/natives/natives_fixture.h"
 
 namespace {
 
 constexpr int32_t kKind = 40;
 
-class EventNativesTest : public ScriptTest {
+class EventNativesTest : public NativesTest {
 protected:
-    EventNativesTest()
-        : ScriptTest({ NbScriptNatives })
-    {
-    }
 
-    // Runs one of the script's publics with up to five cells.
-    static cell Call(NbScript& script, const std::string& name, cell a1 = 0, cell a2 = 0,
-        cell a3 = 0, cell a4 = 0, cell a5 = 0)
-    {
-        const int32_t index = script.FindPublic(name);
-        EXPECT_GE(index, 0) << name;
-        const cell result = script.CallPublic(index, a1, a2, a3, a4, a5);
-        EXPECT_EQ(script.GetLastError(), AMX_ERR_NONE) << name;
-        return result;
-    }
 };
 
 TEST_F(EventNativesTest, EveryNativeTheScriptDeclaresIsBound)
@@ -60,9 +44,9 @@ TEST_F(EventNativesTest, AddCommandEventRegistersAHandlerWithItsFilters)
 {
     auto script = Load("eventnatives");
     EXPECT_EQ(Call(*script, "handler", kKind, 77, 5), 0);
-    FireEvent(kKind, 0, 9, 78, 1, 2, 3, -1, -1); // neither filter matches
-    FireEvent(kKind, 0, 9, 77, 1, 2, 3, -1, -1);
-    FireEvent(kKind, 0, 5, 78, 4, 5, 6, -1, -1);
+    FireEvent({ .Kind = kKind, .Parameter = 9, .Other = 78, .Value1 = 1, .Value2 = 2, .Value3 = 3 }); // neither filter matches
+    FireEvent({ .Kind = kKind, .Parameter = 9, .Other = 77, .Value1 = 1, .Value2 = 2, .Value3 = 3 });
+    FireEvent({ .Kind = kKind, .Parameter = 5, .Other = 78, .Value1 = 4, .Value2 = 5, .Value3 = 6 });
     ASSERT_EQ(TestNatives().Calls.size(), 2u);
     EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { 77, 9, 1, 2, 3 }));
     EXPECT_EQ(TestNatives().Calls[1].Args, (std::vector<cell> { 78, 5, 4, 5, 6 }));
@@ -156,19 +140,21 @@ TEST_F(EventNativesTest, AMachineOfNoLiveScriptGetsTheFailureValues)
     stranger.stp = 64; // the arguments lie within what the machine's stack could hold
     struct Case {
         const char* Name;
-        AMX_NATIVE Native;
         cell Failure;
     };
     const Case cases[] = {
-        { "StartTimer", NbScript_StartTimer, -1 },
-        { "AddCommandEvent", NbScript_AddCommandEvent, -1 },
-        { "RemoveEvent", NbScript_RemoveEvent, 0 },
-        { "PostUserEvent", NbScript_PostUserEvent, 0 },
-        { "CallUserEvent", NbScript_CallUserEvent, 0 },
-        { "UserLogTrace", NbScript_UserLogTrace, 0 },
+        { "StartTimer", -1 },
+        { "AddCommandEvent", -1 },
+        { "RemoveEvent", 0 },
+        { "PostUserEvent", 0 },
+        { "CallUserEvent", 0 },
+        { "UserLogTrace", 0 },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.Native(&stranger, params), c.Failure) << c.Name;
+    for (const Case& c : cases) {
+        const AMX_NATIVE native = Native(c.Name);
+        ASSERT_NE(native, nullptr) << c.Name;
+        EXPECT_EQ(native(&stranger, params), c.Failure) << c.Name;
+    }
     EXPECT_EQ(CountPostedEvents(), 0u);
 }
 

@@ -1,26 +1,13 @@
 // The level natives, called by a compiled script: the next level's name and the request
 // for the switch land in the current engine, and nothing else changes.
 #include "engine/engine.h"
-#include "natives/native_table.h"
-#include "tests/script/script_test_support.h"
+#include "tests/natives/natives_fixture.h"
 
 namespace {
 
-class LevelNativesTest : public ScriptTest {
+class LevelNativesTest : public NativesTest {
 protected:
-    LevelNativesTest()
-        : ScriptTest({ NbScriptNatives })
-    {
-    }
 
-    static cell Call(NbScript& script, const std::string& name)
-    {
-        const int32_t index = script.FindPublic(name);
-        EXPECT_GE(index, 0) << name;
-        const cell result = script.CallPublic(index, 0, 0, 0, 0, 0);
-        EXPECT_EQ(script.GetLastError(), AMX_ERR_NONE) << name;
-        return result;
-    }
 };
 
 TEST_F(LevelNativesTest, TheNextLevelAndTheRequestLandInTheCurrentEngine)

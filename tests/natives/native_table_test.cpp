@@ -1,6 +1,9 @@
-// The native table: every row present is a name of the engine's table, in the table's
-// order, with a function; the engine's include file declares exactly the natives present.
+// The native tables: every row of every family is a name of the engine's table with a
+// function, no name is bound twice, and the include files declare exactly the rows bound.
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -208,11 +211,21 @@ const char* const kTableNames[] = {
     "StopBckMusic",
 };
 
+// Every row of every family: name -> the families that hold it.
+std::map<std::string, std::vector<std::string>> RowsByName()
+{
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const NbNativeFamily& family : GetNativeFamilies())
+        for (const AMX_NATIVE_INFO* row = family.Rows; row->name; ++row)
+            rows[row->name].push_back(family.Name);
+    return rows;
+}
+
 std::set<std::string> RowNames()
 {
     std::set<std::string> names;
-    for (const AMX_NATIVE_INFO* row = NbScriptNatives; row->name; ++row)
-        names.insert(row->name);
+    for (const auto& [name, families] : RowsByName())
+        names.insert(name);
     return names;
 }
 
@@ -222,21 +235,25 @@ TEST(NativeTable, TheListOfNamesHas190EntriesAnd188Names)
     EXPECT_EQ(std::set<std::string>(std::begin(kTableNames), std::end(kTableNames)).size(), 188u);
 }
 
-TEST(NativeTable, EveryRowIsANameOfTheTableInItsOrder)
+TEST(NativeTable, EveryRowOfEveryFamilyIsANameOfTheTableWithAFunction)
 {
-    size_t next = 0; // rows must come in the list's order
-    const AMX_NATIVE_INFO* row = NbScriptNatives;
-    for (; row->name; ++row) {
-        EXPECT_NE(row->func, nullptr) << row->name;
-        size_t at = next;
-        while (at < std::size(kTableNames) && std::strcmp(kTableNames[at], row->name) != 0)
-            ++at;
-        ASSERT_LT(at, std::size(kTableNames))
-            << '"' << row->name << "\" is not a name of the table, or is out of its order";
-        next = at + 1;
+    const std::set<std::string> known(std::begin(kTableNames), std::end(kTableNames));
+    for (const NbNativeFamily& family : GetNativeFamilies()) {
+        const AMX_NATIVE_INFO* row = family.Rows;
+        for (; row->name; ++row) {
+            EXPECT_TRUE(known.contains(row->name))
+                << '"' << row->name << "\" of family " << family.Name << " is not a name of the table";
+            EXPECT_NE(row->func, nullptr) << row->name;
+        }
+        EXPECT_EQ(row->func, nullptr) << family.Name << " ends with an empty entry";
     }
-    EXPECT_EQ(row->func, nullptr) << "the table ends with an empty entry";
     EXPECT_GT(RowNames().size(), 0u);
+}
+
+TEST(NativeTable, NoNameIsBoundTwice)
+{
+    for (const auto& [name, families] : RowsByName())
+        EXPECT_EQ(families.size(), 1u) << name << " is a row of more than one family, or twice";
 }
 
 TEST(NativeTable, NoRowTakesTheNameOfAMachineNative)
@@ -247,25 +264,43 @@ TEST(NativeTable, NoRowTakesTheNameOfAMachineNative)
             EXPECT_FALSE(ours.contains(row->name)) << row->name;
 }
 
-TEST(NativeTable, TheIncludeFileDeclaresExactlyTheNativesOfTheTable)
+// Declarations read "native [Tag:]Name(", each at the start of a line, in the engine's
+// include file and the family files it includes.
+std::set<std::string> DeclaredNatives()
 {
-    std::ifstream file(NB_SOURCE_DIR "/platform/amx/include/nbengine.inc");
-    ASSERT_TRUE(file);
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string source = text.str();
-    // Declarations read "native [Tag:]Name(", each at the start of a line.
     std::set<std::string> declared;
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("native ", 0) != 0)
+    const std::filesystem::path folder = NB_SOURCE_DIR "/platform/amx/include";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file != "nbengine.inc" && file.rfind("nb_", 0) != 0)
             continue;
-        std::string name = line.substr(7, line.find('(') - 7);
-        if (const size_t tag = name.find(':'); tag != std::string::npos)
-            name.erase(0, tag + 1);
-        declared.insert(name);
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("native ", 0) != 0)
+                continue;
+            std::string name = line.substr(7, line.find('(') - 7);
+            if (const size_t tag = name.find(':'); tag != std::string::npos)
+                name.erase(0, tag + 1);
+            EXPECT_FALSE(declared.contains(name)) << name << " is declared twice";
+            declared.insert(name);
+        }
     }
-    EXPECT_EQ(declared, RowNames());
+    return declared;
+}
+
+TEST(NativeTable, TheIncludeFilesDeclareExactlyTheBoundNatives)
+{
+    EXPECT_EQ(DeclaredNatives(), RowNames());
+}
+
+TEST(NativeTable, EveryFamilyIsIncludedByTheEngineIncludeFile)
+{
+    std::ifstream in(NB_SOURCE_DIR "/platform/amx/include/nbengine.inc");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const NbNativeFamily& family : GetNativeFamilies())
+        EXPECT_NE(text.str().find(std::string("#include <nb_") + family.Name + ">"), std::string::npos)
+            << family.Name;
 }
 
 } // namespace

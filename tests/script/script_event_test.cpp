@@ -42,7 +42,7 @@ protected:
     void Fire(uint32_t target = 0, int32_t parameter = 0, uint32_t other = 0, int32_t maxDx = -1,
         int32_t maxDy = -1)
     {
-        FireEvent(kKind, target, parameter, other, 0, 0, 0, maxDx, maxDy);
+        FireEvent({ .Kind = kKind, .Target = target, .Parameter = parameter, .Other = other, .MaxDx = maxDx, .MaxDy = maxDy });
     }
 
     std::vector<std::unique_ptr<NbScript>> Scripts;
@@ -55,13 +55,13 @@ TEST_F(ScriptEventTest, AHandlerGetsTheEventsValuesInOrder)
 {
     NbScript* a = Make("A");
     ASSERT_EQ(a->AddCommandEvent(NBEVENT_ONKEYDOWN, "h1", 0, 0), 0);
-    FireEvent(NBEVENT_ONKEYDOWN, 0, 65, 9, 1, 0, 1, -1, -1);
+    FireEvent({ .Kind = NBEVENT_ONKEYDOWN, .Parameter = 65, .Other = 9, .Value1 = 1, .Value3 = 1 });
     ASSERT_EQ(TestNatives().Calls.size(), 1u);
     EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { 9, 65, 1, 0, 1 }));
-    FireEvent(NBEVENT_ONKEYUP, 0, 65, 9, 1, 0, 1, -1, -1);
+    FireEvent({ .Kind = NBEVENT_ONKEYUP, .Parameter = 65, .Other = 9, .Value1 = 1, .Value3 = 1 });
     EXPECT_EQ(TestNatives().Calls.size(), 1u);
     a->RemoveEvent(NBEVENT_ONKEYDOWN, "h1");
-    FireEvent(NBEVENT_ONKEYDOWN, 0, 65, 9, 1, 0, 1, -1, -1);
+    FireEvent({ .Kind = NBEVENT_ONKEYDOWN, .Parameter = 65, .Other = 9, .Value1 = 1, .Value3 = 1 });
     EXPECT_EQ(CountEventHandlers(NBEVENT_ONKEYDOWN), 0u);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ScriptEventTest, ADeliveryEndsWhenAHandlerPausesOrResumes)
     // A change is noticed after a handler that the target test skipped, too.
     TestNatives().Calls.clear();
     TestNatives().OnRecord = [&](const RecordedCall&) { Environment.Paused = true; };
-    FireEvent(kKind, 300, 0, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = kKind, .Target = 300 });
     EXPECT_EQ(Calls(), (Strings { "B3" }));
 }
 
@@ -258,15 +258,15 @@ TEST_F(ScriptEventTest, PostedEventsFromAPostedDeliveryComeAfterItAndFiredOnesIn
     TestNatives().OnRecord = [&](const RecordedCall& call) {
         const cell parameter = call.Args[1];
         if (parameter == 1) {
-            PostEvent(kKind, 0, 2, 0, 0, 0, 0, -1, -1);
-            FireEvent(kKind, 0, 3, 0, 0, 0, 0, -1, -1);
-            PostEvent(kKind, 0, 4, 0, 0, 0, 0, -1, -1);
+            PostEvent({ .Kind = kKind, .Parameter = 2 });
+            FireEvent({ .Kind = kKind, .Parameter = 3 });
+            PostEvent({ .Kind = kKind, .Parameter = 4 });
             EXPECT_EQ(CountPostedEvents(), 2u);
         }
         if (parameter == 2)
-            PostEvent(kKind, 0, 5, 0, 0, 0, 0, -1, -1);
+            PostEvent({ .Kind = kKind, .Parameter = 5 });
     };
-    PostEvent(kKind, 0, 1, 0, 0, 0, 0, -1, -1);
+    PostEvent({ .Kind = kKind, .Parameter = 1 });
     std::vector<cell> order;
     for (const auto& call : TestNatives().Calls)
         order.push_back(call.Args[1]);
@@ -283,7 +283,7 @@ TEST_F(ScriptEventTest, APostedEventStopsAtNonZeroAndHonoursItsTarget)
     a->AddCommandEvent(kKind, "h2", 0, 0);
     b->AddCommandEvent(kKind, "h3", 0, 0);
     TestNatives().Answers[1] = 1;
-    PostEvent(kKind, 100, 0, 0, 0, 0, 0, -1, -1);
+    PostEvent({ .Kind = kKind, .Target = 100 });
     EXPECT_EQ(Calls(), (Strings { "A1" }));
 }
 
@@ -295,9 +295,9 @@ TEST_F(ScriptEventTest, TheDeliveryDepthRecoversWhenAHandlerThrows)
         if (call.Args[1] == 1)
             throw std::runtime_error("out of the handler");
     };
-    EXPECT_THROW(PostEvent(kKind, 0, 1, 0, 0, 0, 0, -1, -1), std::runtime_error);
+    EXPECT_THROW(PostEvent({ .Kind = kKind, .Parameter = 1 }), std::runtime_error);
     // Not stuck "inside a posted delivery": the next post is delivered at once.
-    PostEvent(kKind, 0, 2, 0, 0, 0, 0, -1, -1);
+    PostEvent({ .Kind = kKind, .Parameter = 2 });
     EXPECT_EQ(TestNatives().Calls.size(), 2u);
     EXPECT_EQ(CountPostedEvents(), 0u);
 }
@@ -320,7 +320,7 @@ TEST_F(ScriptEventTest, RemoveEventFlagsTheMatchingHandlersAndTimersOnly)
     EXPECT_FALSE(b->GetRegistrations()[0]->Deleted);
     // Deleted handlers leave their kind's set when a delivery meets them.
     EXPECT_EQ(CountEventHandlers(500), 2u);
-    FireEvent(500, 0, 0, 0, 0, 0, 0, -1, -1);
+    FireEvent({ .Kind = 500 });
     EXPECT_EQ(CountEventHandlers(500), 1u);
     EXPECT_EQ(Calls(), (Strings { "A1" }));
 }

@@ -264,6 +264,26 @@ TEST_F(SpatialIndexRefiling, InsertingAfterAMoveRefilesAtTheNewPlaceOnly)
     EXPECT_EQ(found, std::vector<NbEntity*> { &entity });
 }
 
+TEST_F(SpatialIndexRefiling, RefilingAroundAChangeFilesTheEntityAsItIsAfterIt)
+{
+    auto wide = MakeImageWithoutPixels(600, 600);
+    NbEntity entity;
+    entity.IsTile = 0;
+    entity.Image = wide.get();
+    Index.Insert(entity);
+    EXPECT_EQ(Index.CountCellsHolding(&entity), 5 * 5 * 2);
+    Index.Refile(entity, [&] {
+        // Filing is out of date while the change is under way: nothing files it meanwhile.
+        EXPECT_FALSE(Index.IsFiled(&entity));
+        entity.Image = Image.get();
+        entity.PosType = 1;
+    });
+    EXPECT_TRUE(Index.Holds(NbSpatialGroupScreen, 0, 0, &entity));
+    EXPECT_TRUE(Index.Holds(NbSpatialGroupEntities, 0, 0, &entity));
+    EXPECT_EQ(Index.CountCellsHolding(&entity), 2);
+    Index.Remove(entity);
+}
+
 // The entity's destructor takes it out of the process's index through the world context,
 // from where it was filed, even after it changed without being refiled. Queries that
 // visit its old and new cells afterwards must not meet it (ASan reports any read of it).

@@ -67,8 +67,10 @@ Inflated ReadUpTo(wxInputStream& stream, size_t limit, std::string& bytes)
     }
 }
 
-// The most deflate data can grow by when inflated.
+// The most deflate data can grow by when inflated, and more than the toolkit's zlib stream
+// takes in at once.
 constexpr uint64_t MaxDeflateRatio = 1032;
+constexpr uint64_t ZlibReadAheadBytes = 64 * 1024;
 
 // A level whose inflated bytes go beyond what was read ahead: the records take the rest
 // from the zlib stream as they need it, so bytes after the level's last record are never
@@ -92,10 +94,13 @@ public:
         const wxFileOffset fileLength = File.GetLength();
         const wxFileOffset filePosition = File.TellI();
         uint64_t most = NbEngine::MaxLevelFileBytes;
+        // The zlib stream reads its input ahead in blocks, which the file's position
+        // already counts as read.
         if (fileLength != wxInvalidOffset && filePosition != wxInvalidOffset
             && filePosition <= fileLength)
-            most = std::min<uint64_t>(
-                most, Position + uint64_t(fileLength - filePosition + 1) * MaxDeflateRatio);
+            most = std::min<uint64_t>(most,
+                Position
+                    + (uint64_t(fileLength - filePosition) + ZlibReadAheadBytes) * MaxDeflateRatio);
         return static_cast<wxFileOffset>(std::max<uint64_t>(most, Position));
     }
 

@@ -2,6 +2,7 @@
 #include "shell/app_shell.h"
 
 
+#include <algorithm>
 #include <cassert>
 
 #include <wx/app.h>
@@ -84,16 +85,21 @@ NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, co
 void NbAppShell::FillScreen()
 {
     // Without a window manager the toolkit makes a full-screen frame a pixel larger than
-    // the screen each way; once the server has done so, the frame, and the canvas in it,
-    // are made to measure exactly the screen.
-    Frame->Bind(wxEVT_SIZE, [frame = Frame](wxSizeEvent& event) {
-        event.Skip();
-        if (!frame->IsFullScreen())
+    // the screen each way, behind the back of its own size bookkeeping. Once the server
+    // has done so the frame is fitted to the screen, and the canvas fills the frame but
+    // never reaches past the screen, whatever size the toolkit still believes the frame has.
+    Frame->Bind(wxEVT_SIZE, [frame = Frame, canvas = Canvas](wxSizeEvent& event) {
+        if (!frame->IsFullScreen()) {
+            event.Skip();
             return;
+        }
         const int display = wxDisplay::GetFromWindow(frame);
         const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetGeometry();
-        if (event.GetSize() == screen.GetSize() + wxSize(1, 1))
+        const wxSize size = event.GetSize();
+        if (size == screen.GetSize() + wxSize(1, 1))
             NbFitOversizedFullScreenWindows();
+        canvas->SetSize(0, 0, std::min(size.GetWidth(), screen.GetWidth()),
+            std::min(size.GetHeight(), screen.GetHeight()));
     });
 }
 

@@ -152,6 +152,5 @@ public:
     NbPropertyMap GameProperties;
 
 private:
-    template <typename T> T* GamePropertyOfType(const std::string& name);
     void PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth);
 };

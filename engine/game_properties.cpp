@@ -1,79 +1,59 @@
 // Game properties: named lists of typed values that belong to the game, not to a level.
+// The operations are the property map's; a write also raises the redraw flag (also one
+// that stored nothing), and none touches the level's modified flag.
 #include "engine/game.h"
 #include "world/entity.h"
-
-template <typename T> T* NbGame::GamePropertyOfType(const std::string& name)
-{
-    NbProperty* property = GameProperties.Find(name);
-    if (property == nullptr) {
-        auto created = std::make_unique<T>();
-        created->Name = name;
-        property = GameProperties.Put(std::move(created));
-    }
-    // A name keeps the class it was created with; other classes store nothing into it.
-    return property->IsKindOf(T::ClassInfo) ? static_cast<T*>(property) : nullptr;
-}
 
 NbProperty* NbGame::FindGameProperty(const std::string& name) const
 {
     return GameProperties.Find(name);
 }
 
-// Every set and add raises the redraw flag, also when it stored nothing.
-
 void NbGame::SetGamePropertyString(const std::string& name, const std::string& value, int32_t index)
 {
-    if (NbPropertyString* property = GamePropertyOfType<NbPropertyString>(name))
-        property->SetString(value, index);
+    GameProperties.SetString(name, value, index);
     Redraw = 1;
 }
 
 void NbGame::AddGamePropertyString(const std::string& name, const std::string& value)
 {
-    if (NbPropertyString* property = GamePropertyOfType<NbPropertyString>(name))
-        property->AddString(value);
+    GameProperties.AddString(name, value);
     Redraw = 1;
 }
 
 void NbGame::SetGamePropertyInt(const std::string& name, int32_t value, int32_t index)
 {
-    if (NbPropertyInt* property = GamePropertyOfType<NbPropertyInt>(name))
-        property->SetInt(value, index);
+    GameProperties.SetInt(name, value, index);
     Redraw = 1;
 }
 
 void NbGame::AddGamePropertyInt(const std::string& name, int32_t value)
 {
-    if (NbPropertyInt* property = GamePropertyOfType<NbPropertyInt>(name))
-        property->AddInt(value);
+    GameProperties.AddInt(name, value);
     Redraw = 1;
 }
 
 void NbGame::SetGamePropertyFloat(const std::string& name, double value, int32_t index)
 {
-    if (NbPropertyFloat* property = GamePropertyOfType<NbPropertyFloat>(name))
-        property->SetFloat(value, index);
+    GameProperties.SetFloat(name, value, index);
     Redraw = 1;
 }
 
 void NbGame::AddGamePropertyFloat(const std::string& name, double value)
 {
-    if (NbPropertyFloat* property = GamePropertyOfType<NbPropertyFloat>(name))
-        property->AddFloat(value);
+    GameProperties.AddFloat(name, value);
     Redraw = 1;
 }
 
 void NbGame::SetGamePropertyEntity(const std::string& name, const NbEntity* entity, int32_t index)
 {
-    if (NbPropertyEntity* property = GamePropertyOfType<NbPropertyEntity>(name))
-        property->SetEntity(entity, index);
+    GameProperties.SetEntity(name, entity, index);
     Redraw = 1;
 }
 
 void NbGame::AddGamePropertyEntity(const std::string& name, const NbEntity* entity)
 {
-    if (NbPropertyEntity* property = GamePropertyOfType<NbPropertyEntity>(name))
-        property->AddEntity(entity);
+    GameProperties.AddEntity(name, entity);
     Redraw = 1;
 }
 
@@ -85,41 +65,31 @@ void NbGame::SetGamePropertyEntityById(const std::string& name, int32_t entityId
 
 std::string NbGame::GetGamePropertyString(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindGameProperty(name);
-    return property != nullptr ? property->GetString(index) : std::string();
+    return GameProperties.GetString(name, index);
 }
 
 int32_t NbGame::GetGamePropertyInt(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindGameProperty(name);
-    return property != nullptr ? property->GetInt(index) : 0;
+    return GameProperties.GetInt(name, index);
 }
 
 double NbGame::GetGamePropertyFloat(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindGameProperty(name);
-    return property != nullptr ? property->GetFloat(index) : 0.0;
+    return GameProperties.GetFloat(name, index);
 }
 
 NbEntity* NbGame::GetGamePropertyEntity(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindGameProperty(name);
-    return property != nullptr ? property->GetEntity(index) : nullptr;
+    return GameProperties.GetEntity(name, index);
 }
 
 uint32_t NbGame::GetGamePropertyCount(const std::string& name) const
 {
-    const NbProperty* property = FindGameProperty(name);
-    return property != nullptr ? property->GetCount() : 0;
+    return GameProperties.GetCount(name);
 }
 
 void NbGame::DeleteGameProperty(const std::string& name, int32_t index)
 {
-    NbProperty* property = FindGameProperty(name);
-    if (property == nullptr)
-        return;
-    property->RemoveValue(index);
-    if (property->GetCount() == 0)
-        GameProperties.Erase(name);
-    Redraw = 1;
+    if (GameProperties.RemoveValue(name, index))
+        Redraw = 1;
 }

@@ -264,6 +264,25 @@ cell NbScript::CallPublic(int32_t index, cell a1, cell a2, cell a3, cell a4, cel
     return result; // the script may be gone: its last use ended above
 }
 
+int NbScript::CallNested(int32_t index, std::initializer_list<cell> arguments)
+{
+    const bool known = index >= 0 && static_cast<size_t>(index) < PublicNames.size();
+    if (!Loaded || Detached || !known || arguments.size() > 2)
+        return AMX_ERR_INIT;
+    NbScriptUse use(*this);
+    NbRunningScriptCode mark(PublicNames[static_cast<size_t>(index)].c_str());
+    const cell* cells = arguments.begin();
+    cell result = 0;
+    switch (arguments.size()) {
+    case 0:
+        return amx_Exec(&Amx, &result, index, 0);
+    case 1:
+        return amx_Exec(&Amx, &result, index, 1, cells[0]);
+    default:
+        return amx_Exec(&Amx, &result, index, 2, cells[0], cells[1]);
+    }
+}
+
 int32_t NbScript::RunPublic(const std::string& name, int32_t argument)
 {
     if (!Loaded) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
@@ -62,6 +63,15 @@ public:
     // Runs only when both cells are non-zero (else last error 22); passes both to a named
     // public, none to "main".
     int32_t RunPublic(const std::string& name, cell argument1, cell argument2);
+
+    // Runs the public with that index nested inside a native that this script's own
+    // machine is running (the iteration natives' per-item call), with up to two argument
+    // cells; the result is dropped. The script is marked in use for the call; unlike
+    // CallPublic it rewrites no user data and catches no fault, so a fault ends the
+    // calling native. Answers the machine's code; 22 and nothing run once the script is
+    // unloaded or detached (its holder destroyed it during an earlier call), and for an
+    // index that names no public.
+    int CallNested(int32_t index, std::initializer_list<cell> arguments);
 
     bool IsLoaded() const { return Loaded; }
     int GetLastError() const { return LastError; }

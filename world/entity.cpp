@@ -333,19 +333,8 @@ bool NbEntity::LoadFromStream(NbStreamReader& reader)
     return reader.Ok();
 }
 
-// Property map operations
-
-template <typename T> T* NbEntity::PropertyOfType(const std::string& name)
-{
-    NbProperty* property = Properties.Find(name);
-    if (property == nullptr) {
-        auto created = std::make_unique<T>();
-        created->Name = name;
-        property = Properties.Put(std::move(created));
-    }
-    // A name keeps the class it was created with; other classes store nothing into it.
-    return property->IsKindOf(T::ClassInfo) ? static_cast<T*>(property) : nullptr;
-}
+// Property map operations: the map's own, plus the level's modified flag, which every
+// write raises (also one that met a property of another type and stored nothing).
 
 NbProperty* NbEntity::FindProperty(const std::string& name) const
 {
@@ -354,57 +343,49 @@ NbProperty* NbEntity::FindProperty(const std::string& name) const
 
 void NbEntity::SetPropertyString(const std::string& name, const std::string& value, int32_t index)
 {
-    if (NbPropertyString* property = PropertyOfType<NbPropertyString>(name))
-        property->SetString(value, index);
+    Properties.SetString(name, value, index);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::AddPropertyString(const std::string& name, const std::string& value)
 {
-    if (NbPropertyString* property = PropertyOfType<NbPropertyString>(name))
-        property->AddString(value);
+    Properties.AddString(name, value);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::SetPropertyInt(const std::string& name, int32_t value, int32_t index)
 {
-    if (NbPropertyInt* property = PropertyOfType<NbPropertyInt>(name))
-        property->SetInt(value, index);
+    Properties.SetInt(name, value, index);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::AddPropertyInt(const std::string& name, int32_t value)
 {
-    if (NbPropertyInt* property = PropertyOfType<NbPropertyInt>(name))
-        property->AddInt(value);
+    Properties.AddInt(name, value);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::SetPropertyFloat(const std::string& name, double value, int32_t index)
 {
-    if (NbPropertyFloat* property = PropertyOfType<NbPropertyFloat>(name))
-        property->SetFloat(value, index);
+    Properties.SetFloat(name, value, index);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::AddPropertyFloat(const std::string& name, double value)
 {
-    if (NbPropertyFloat* property = PropertyOfType<NbPropertyFloat>(name))
-        property->AddFloat(value);
+    Properties.AddFloat(name, value);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::SetPropertyEntity(const std::string& name, const NbEntity* entity, int32_t index)
 {
-    if (NbPropertyEntity* property = PropertyOfType<NbPropertyEntity>(name))
-        property->SetEntity(entity, index);
+    Properties.SetEntity(name, entity, index);
     GetWorldContext().MarkLevelModified();
 }
 
 void NbEntity::AddPropertyEntity(const std::string& name, const NbEntity* entity)
 {
-    if (NbPropertyEntity* property = PropertyOfType<NbPropertyEntity>(name))
-        property->AddEntity(entity);
+    Properties.AddEntity(name, entity);
     GetWorldContext().MarkLevelModified();
 }
 
@@ -415,41 +396,32 @@ void NbEntity::SetPropertyEntityById(const std::string& name, int32_t entityId, 
 
 std::string NbEntity::GetPropertyString(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindProperty(name);
-    return property != nullptr ? property->GetString(index) : std::string();
+    return Properties.GetString(name, index);
 }
 
 int32_t NbEntity::GetPropertyInt(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindProperty(name);
-    return property != nullptr ? property->GetInt(index) : 0;
+    return Properties.GetInt(name, index);
 }
 
 double NbEntity::GetPropertyFloat(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindProperty(name);
-    return property != nullptr ? property->GetFloat(index) : 0.0;
+    return Properties.GetFloat(name, index);
 }
 
 NbEntity* NbEntity::GetPropertyEntity(const std::string& name, int32_t index) const
 {
-    const NbProperty* property = FindProperty(name);
-    return property != nullptr ? property->GetEntity(index) : nullptr;
+    return Properties.GetEntity(name, index);
 }
 
 void NbEntity::DeleteProperty(const std::string& name, int32_t index)
 {
-    NbProperty* property = FindProperty(name);
-    if (property == nullptr)
-        return;
-    property->RemoveValue(index);
-    if (property->GetCount() == 0)
-        Properties.Erase(name);
-    GetWorldContext().MarkLevelModified();
+    // A missing name leaves the level unmodified.
+    if (Properties.RemoveValue(name, index))
+        GetWorldContext().MarkLevelModified();
 }
 
 uint32_t NbEntity::GetPropertyCount(const std::string& name) const
 {
-    const NbProperty* property = FindProperty(name);
-    return property != nullptr ? property->GetCount() : 0;
+    return Properties.GetCount(name);
 }

@@ -86,9 +86,9 @@ public:
     // Moves the entity's count in the level's counters to another index.
     void SetCounterIndex(int32_t counterIndex);
 
-    // The property map operations. Setters and adders create a property of their own type
-    // when the name holds none and mark the level modified, even when the name holds a
-    // property of another type (which then stays as it was).
+    // The property map operations (NbPropertyMap's). Setters and adders mark the level
+    // modified, even when the name holds a property of another type (which then stays as
+    // it was); DeleteProperty marks it only when the name held a property.
     NbProperty* FindProperty(const std::string& name) const;
     void SetPropertyString(const std::string& name, const std::string& value, int32_t index);
     void AddPropertyString(const std::string& name, const std::string& value);
@@ -172,9 +172,6 @@ protected:
     bool TimerRunning = false;
 
 private:
-    // Gets the property of class T under `name`, creating it when the name holds none;
-    // null when the name holds a property of another class.
-    template <typename T> T* PropertyOfType(const std::string& name);
     void DeleteScripts();
 
     uint32_t Handle = 0;

@@ -347,3 +347,115 @@ uint32_t NbPropertyMap::SavedCount() const
             ++count;
     return count;
 }
+
+// Typed operations
+
+template <typename T> T* NbPropertyMap::OfType(const std::string& name)
+{
+    NbProperty* property = Find(name);
+    if (property == nullptr) {
+        auto created = std::make_unique<T>();
+        created->Name = name;
+        property = Put(std::move(created));
+    }
+    // A name keeps the class it was created with; other classes store nothing into it.
+    return property->IsKindOf(T::ClassInfo) ? static_cast<T*>(property) : nullptr;
+}
+
+void NbPropertyMap::SetString(const std::string& name, const std::string& value, int32_t index)
+{
+    if (NbPropertyString* property = OfType<NbPropertyString>(name))
+        property->SetString(value, index);
+}
+
+void NbPropertyMap::AddString(const std::string& name, const std::string& value)
+{
+    if (NbPropertyString* property = OfType<NbPropertyString>(name))
+        property->AddString(value);
+}
+
+void NbPropertyMap::SetInt(const std::string& name, int32_t value, int32_t index)
+{
+    if (NbPropertyInt* property = OfType<NbPropertyInt>(name))
+        property->SetInt(value, index);
+}
+
+void NbPropertyMap::AddInt(const std::string& name, int32_t value)
+{
+    if (NbPropertyInt* property = OfType<NbPropertyInt>(name))
+        property->AddInt(value);
+}
+
+void NbPropertyMap::SetFloat(const std::string& name, double value, int32_t index)
+{
+    if (NbPropertyFloat* property = OfType<NbPropertyFloat>(name))
+        property->SetFloat(value, index);
+}
+
+void NbPropertyMap::AddFloat(const std::string& name, double value)
+{
+    if (NbPropertyFloat* property = OfType<NbPropertyFloat>(name))
+        property->AddFloat(value);
+}
+
+void NbPropertyMap::SetEntity(const std::string& name, const NbEntity* entity, int32_t index)
+{
+    if (NbPropertyEntity* property = OfType<NbPropertyEntity>(name))
+        property->SetEntity(entity, index);
+}
+
+void NbPropertyMap::AddEntity(const std::string& name, const NbEntity* entity)
+{
+    if (NbPropertyEntity* property = OfType<NbPropertyEntity>(name))
+        property->AddEntity(entity);
+}
+
+std::string NbPropertyMap::GetString(const std::string& name, int32_t index) const
+{
+    const NbProperty* property = Find(name);
+    return property != nullptr ? property->GetString(index) : std::string();
+}
+
+int32_t NbPropertyMap::GetInt(const std::string& name, int32_t index) const
+{
+    const NbProperty* property = Find(name);
+    return property != nullptr ? property->GetInt(index) : 0;
+}
+
+double NbPropertyMap::GetFloat(const std::string& name, int32_t index) const
+{
+    const NbProperty* property = Find(name);
+    return property != nullptr ? property->GetFloat(index) : 0.0;
+}
+
+NbEntity* NbPropertyMap::GetEntity(const std::string& name, int32_t index) const
+{
+    const NbProperty* property = Find(name);
+    return property != nullptr ? property->GetEntity(index) : nullptr;
+}
+
+uint32_t NbPropertyMap::GetCount(const std::string& name) const
+{
+    const NbProperty* property = Find(name);
+    return property != nullptr ? property->GetCount() : 0;
+}
+
+bool NbPropertyMap::RemoveValue(const std::string& name, int32_t index)
+{
+    NbProperty* property = Find(name);
+    if (property == nullptr)
+        return false;
+    property->RemoveValue(index);
+    if (property->GetCount() == 0)
+        Erase(name);
+    return true;
+}
+
+std::vector<std::string> NbPropertyMap::NamesOfType(const NbClassInfo& type) const
+{
+    std::vector<std::string> names;
+    for (const Entry& entry : Items)
+        if (entry.Property->IsKindOf(type))
+            names.push_back(entry.Key);
+    return names;
+}

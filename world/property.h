@@ -199,7 +199,42 @@ public:
     // How many properties write a record (their save flag is set).
     uint32_t SavedCount() const;
 
+    // ---- the typed operations that entity and game properties share; each owner adds
+    // only what a change means to it (the level modified, a redraw).
+    // Writers: a missing name first gets a property of the writer's own type (save flag
+    // set); a property of another type under the name is left as it is. A set replaces
+    // the value at the index, or appends for an index not below the count; an add appends.
+    void SetString(const std::string& name, const std::string& value, int32_t index);
+    void AddString(const std::string& name, const std::string& value);
+    void SetInt(const std::string& name, int32_t value, int32_t index);
+    void AddInt(const std::string& name, int32_t value);
+    void SetFloat(const std::string& name, double value, int32_t index);
+    void AddFloat(const std::string& name, double value);
+    // Entities are stored as their ids (0 for null).
+    void SetEntity(const std::string& name, const NbEntity* entity, int32_t index);
+    void AddEntity(const std::string& name, const NbEntity* entity);
+    // Readers: the value at the index, or the default ("", 0, 0.0, null) for a missing
+    // name, an index not below the count or a property of another type (an Int read of
+    // an Entity property gives the stored id). An Entity read resolves the id among the
+    // current level's live entities.
+    std::string GetString(const std::string& name, int32_t index) const;
+    int32_t GetInt(const std::string& name, int32_t index) const;
+    double GetFloat(const std::string& name, int32_t index) const;
+    NbEntity* GetEntity(const std::string& name, int32_t index) const;
+    // Number of values of any type; 0 for a missing name.
+    uint32_t GetCount(const std::string& name) const;
+    // Removes the value at the index (nothing for an index not below the count); a
+    // property left without values goes. False when no property bears the name.
+    bool RemoveValue(const std::string& name, int32_t index);
+    // The names of the properties of one type, in walk order: what a walk that may
+    // change the map collects before it visits anything.
+    std::vector<std::string> NamesOfType(const NbClassInfo& type) const;
+
 private:
+    // The property of class T under `name`, created when the name holds none; null when
+    // the name holds a property of another class.
+    template <typename T> T* OfType(const std::string& name);
+
     // The key is kept apart from the property's name, so that a name changed in place
     // cannot unsettle the map.
     struct Entry {

@@ -52,6 +52,9 @@ public:
     static constexpr int32_t CurrentLevelVersion = 10;
     // The largest inflated level file the reader takes in.
     static constexpr size_t MaxLevelFileBytes = size_t(1) << 30;
+    // How much of a level file is inflated before its records are read; the rest of a
+    // longer one only as far as its records go.
+    static constexpr size_t LevelReadAheadBytes = size_t(16) << 20;
 
     // Becomes the current world context and script environment (through two small sides of
     // its own, so that its fields keep their names); the ones before come back when it goes.

@@ -1,6 +1,9 @@
 // Level files: the reader of every version, the writer of the current one, and writing a
 // level to disk.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -41,23 +44,109 @@ constexpr int8_t FontFirstCharacter = 32;
 // Pixels a level's textures may hold beyond what its bytes account for.
 constexpr uint64_t MaxPixelSlack = uint64_t(64) << 20;
 
-// Reads everything an input stream holds, up to `limit` bytes; false when there is more, or
-// when the stream fails before its end (a damaged zlib stream).
-bool ReadWhole(wxInputStream& stream, size_t limit, std::string& bytes)
+enum class Inflated {
+    Whole, // the stream ended within the limit
+    More, // the limit was reached with more to come
+    Failed, // the stream failed before its end (a damaged zlib stream)
+};
+
+// Reads what an input stream holds, up to about `limit` bytes.
+Inflated ReadUpTo(wxInputStream& stream, size_t limit, std::string& bytes)
 {
     std::vector<char> chunk(1 << 16);
     for (;;) {
+        if (bytes.size() >= limit)
+            return Inflated::More;
         stream.Read(chunk.data(), chunk.size());
         const size_t got = stream.LastRead();
-        if (bytes.size() + got > limit)
-            return false;
         bytes.append(chunk.data(), got);
         if (got == 0 || stream.Eof())
-            return stream.Eof();
+            return stream.Eof() ? Inflated::Whole : Inflated::Failed;
         if (!stream.IsOk())
-            return false;
+            return Inflated::Failed;
     }
 }
+
+// The most deflate data can grow by when inflated, and more than the toolkit's zlib stream
+// takes in at once.
+constexpr uint64_t MaxDeflateRatio = 1032;
+constexpr uint64_t ZlibReadAheadBytes = 64 * 1024;
+
+// A level whose inflated bytes go beyond what was read ahead: the records take the rest
+// from the zlib stream as they need it, so bytes after the level's last record are never
+// inflated. Its length, for the readers that bound counts by the bytes present, is the
+// most the compressed bytes left could hold. Every few megabytes the window's events are
+// let through, and a closing window ends the read.
+class LevelRemainder : public wxInputStream {
+public:
+    LevelRemainder(std::string readAhead, wxInputStream& zlib, wxInputStream& file,
+        std::function<void()> pump, const uint8_t& closing)
+        : Ahead(std::move(readAhead))
+        , Zlib(zlib)
+        , File(file)
+        , Pump(std::move(pump))
+        , Closing(closing)
+    {
+    }
+
+    wxFileOffset GetLength() const override
+    {
+        const wxFileOffset fileLength = File.GetLength();
+        const wxFileOffset filePosition = File.TellI();
+        uint64_t most = NbEngine::MaxLevelFileBytes;
+        // The zlib stream reads its input ahead in blocks, which the file's position
+        // already counts as read.
+        if (fileLength != wxInvalidOffset && filePosition != wxInvalidOffset
+            && filePosition <= fileLength)
+            most = std::min<uint64_t>(most,
+                Position
+                    + (uint64_t(fileLength - filePosition) + ZlibReadAheadBytes) * MaxDeflateRatio);
+        return static_cast<wxFileOffset>(std::max<uint64_t>(most, Position));
+    }
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        size_t done = 0;
+        if (Position < Ahead.size()) {
+            done = std::min<size_t>(size, Ahead.size() - Position);
+            std::memcpy(out, Ahead.data() + Position, done);
+            Position += done;
+            if (Position == Ahead.size())
+                std::string().swap(Ahead); // every later byte comes from the stream
+            return done;
+        }
+        if (Closing != 0 || Position >= NbEngine::MaxLevelFileBytes) {
+            m_lasterror = wxSTREAM_READ_ERROR;
+            return 0;
+        }
+        Zlib.Read(out, size);
+        done = Zlib.LastRead();
+        Position += done;
+        SincePump += done;
+        if (done == 0)
+            m_lasterror = Zlib.Eof() ? wxSTREAM_EOF : wxSTREAM_READ_ERROR;
+        if (SincePump >= PumpEvery) {
+            SincePump = 0;
+            if (Pump)
+                Pump();
+        }
+        return done;
+    }
+
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(Position); }
+
+private:
+    static constexpr uint64_t PumpEvery = uint64_t(4) << 20;
+    std::string Ahead;
+    wxInputStream& Zlib;
+    wxInputStream& File;
+    std::function<void()> Pump;
+    const uint8_t& Closing;
+    uint64_t Position = 0;
+    uint64_t SincePump = 0;
+};
 
 } // namespace
 
@@ -79,23 +168,34 @@ NbEngine::LevelRead NbEngine::ReadLevelFileAs(const std::string& name)
 {
     if (!HasAppCore())
         return LevelRead::Missing;
+    NbDataFile file(name, NbDataFile::Drop);
+    if (!file)
+        return LevelRead::Missing;
+    // A damaged stream is reported once, below, with the file's name.
+    wxLogNull quiet;
+    wxZlibInputStream zlib(*file, wxZLIB_AUTO);
+    // Levels are read whole before anything changes, so that a damaged one leaves the old
+    // level as it was; a longer one is read on from the stream as its records ask.
     std::string inflated;
-    {
-        NbDataFile file(name, NbDataFile::Drop);
-        if (!file)
-            return LevelRead::Missing;
-        // A damaged stream is reported once, below, with the file's name.
-        wxLogNull quiet;
-        wxZlibInputStream zlib(*file, wxZLIB_AUTO);
-        if (!ReadWhole(zlib, MaxLevelFileBytes, inflated)) {
-            GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
-            return LevelRead::Unreadable;
-        }
+    const Inflated ahead = ReadUpTo(zlib, LevelReadAheadBytes, inflated);
+    if (ahead == Inflated::Failed) {
+        GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
+        return LevelRead::Unreadable;
     }
-    wxMemoryInputStream stream(inflated.data(), inflated.size());
-    if (LoadLevel(stream))
+    bool whole = false;
+    if (ahead == Inflated::Whole) {
+        wxMemoryInputStream stream(inflated.data(), inflated.size());
+        whole = LoadLevel(stream);
+    } else {
+        LevelRemainder stream(
+            std::move(inflated), zlib, *file, [this] { PumpEvents(); }, CloseRequested);
+        whole = LoadLevel(stream);
+    }
+    if (whole)
         return LevelRead::Whole;
-    GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
+    // A read the closing window cut short is no damage to tell the user about.
+    if (CloseRequested == 0)
+        GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
     return LevelRead::Damaged;
 }
 
@@ -227,6 +327,9 @@ bool NbEngine::ReadEntities(NbStreamReader& reader, NbEntityMap& section)
             if (filed.BilinearFilter != 0 && renderer != nullptr)
                 renderer->SetTextureFilter(filed.GetTextureHandle(), true);
             PumpEvents();
+            // The window closed meanwhile: the rest of the level is not wanted.
+            if (CloseRequested != 0)
+                return false;
         }
     }
     return reader.Ok();

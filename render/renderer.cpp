@@ -102,6 +102,8 @@ bool NbRenderer::InitGL(wxGLCanvas* canvas, int32_t width, int32_t height)
         if (CanvasWindow)
             CanvasWindow->Unbind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
         Context = std::move(context);
+        // An offscreen picture belongs to the context it was made in.
+        Scaled.Forget();
         CanvasWindow = canvas;
         CanvasWindow->Bind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
         // A fresh context has GL's default state.
@@ -141,6 +143,9 @@ void NbRenderer::DetachCanvas()
     // made current any more.
     if (!Context || !CanvasWindow->SetCurrent(*Context))
         Context.reset();
+    if (Context)
+        Scaled.Release();
+    Scaled.Forget();
     ReleaseAll();
     Batch.Clear();
     CanvasWindow->Unbind(wxEVT_DESTROY, &NbRenderer::OnCanvasDestroy, this);
@@ -180,6 +185,26 @@ void NbRenderer::SetViewport(int32_t width, int32_t height)
     NB_GL(glLoadIdentity());
     NB_GL(glOrtho(0, width, height, 0, -100, 100));
     NB_GL(glMatrixMode(GL_MODELVIEW));
+    // The offscreen picture follows the viewport's size.
+    if (Scaled.Active() && (Scaled.Width() != width || Scaled.Height() != height))
+        Scaled.Make(width, height);
+}
+
+bool NbRenderer::ScaleToWindow(int32_t windowWidth, int32_t windowHeight)
+{
+    if (!Context || !CanvasWindow)
+        return false;
+    WindowWidth = windowWidth;
+    WindowHeight = windowHeight;
+    if (Scaled.Active() && Scaled.Width() == ViewWidth && Scaled.Height() == ViewHeight)
+        return true;
+    return Scaled.Make(ViewWidth, ViewHeight);
+}
+
+void NbRenderer::StopScaling()
+{
+    if (Context && CanvasWindow)
+        Scaled.Release();
 }
 
 void NbRenderer::SetProjectionCentre(double centreX, double centreY)
@@ -213,8 +238,11 @@ void NbRenderer::Present()
     if (!CanvasWindow)
         return;
     Flush();
+    if (Scaled.Active())
+        Scaled.ShowIn(WindowWidth, WindowHeight);
     SwapControl.SetInterval(1);
     CanvasWindow->SwapBuffers();
+    Scaled.Bind();
 }
 
 NbGammaRamp& NbRenderer::GammaRamp()

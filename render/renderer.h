@@ -14,6 +14,7 @@
 
 #include "platform/display/gamma_ramp.h"
 #include "platform/display/swap_control.h"
+#include "render/scaled_screen.h"
 #include "render/sprite_batch.h"
 
 class NbImage;
@@ -116,6 +117,15 @@ public:
     void Shutdown();
     // Where the gamma ramp is read and written; the platform layer's choice unless set.
     void UseGammaRamp(NbGammaRamp* ramp) { Gamma = ramp; }
+
+    // ---- a game shown in a window of another size
+    // From now on every frame is drawn offscreen at the viewport's size and, at Present,
+    // scaled into the canvas's window of this size (aspect kept, black bars). False, and
+    // drawn straight into the window, when GL cannot draw offscreen. Needs InitGL first.
+    bool ScaleToWindow(int32_t windowWidth, int32_t windowHeight);
+    // Back to drawing straight into the window.
+    void StopScaling();
+    bool Scaling() const { return Scaled.Active(); }
 
     // ---- resources
     // The smallest power of two not below n (1 for n up to 1); 0 when n is above 2^30.
@@ -228,6 +238,9 @@ private:
     bool ArbCompression = false;
     bool S3tcCompression = false;
     NbGammaRamp* Gamma = nullptr;
+    NbScaledScreen Scaled;
+    int32_t WindowWidth = 0;
+    int32_t WindowHeight = 0;
     bool HaveSavedRamp = false;
     NbGammaTable SavedRamp {};
     NbGammaTable WorkingRamp {};

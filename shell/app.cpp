@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
@@ -67,6 +68,10 @@ void NbApp::SetStartupDefaults()
 
 bool NbApp::OnInit()
 {
+    // Toolkit log messages go to standard error: a log box of its own would hold the start
+    // where neither the user's nor a termination request's close reaches.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
     // Numbers are read and written in the C locale; GTK has just set the environment's.
     std::setlocale(LC_NUMERIC, "C");
 
@@ -74,8 +79,12 @@ bool NbApp::OnInit()
 
     // One instance per application name (the settings are not read yet).
     InstanceChecker = NbClaimSingleInstance(NbFromLatin1(AppTitle));
-    if (!InstanceChecker)
+    if (!InstanceChecker) {
+        // Said to the user as the toolkit's log would have said it.
+        ShowMessage(wxGetTranslation("Another program instance is already running, aborting."),
+            GetAppDisplayName() + " Error", wxOK | wxICON_ERROR);
         return false;
+    }
 
     Signals = std::make_unique<NbSignalPolicy>(
         [this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
@@ -94,8 +103,7 @@ bool NbApp::OnInit()
         nullptr, wxID_ANY, NbFromLatin1(AppTitle), wxPoint(StartX, StartY), wxSize(SizeX, SizeY));
 
     // GL set-up needs the frame shown and realised, which CreateMainWindow has done.
-    if (Canvas)
-        GetRenderer().InitGL(Canvas, SizeX, SizeY);
+    InitGraphics();
     // No joystick is normal; a usable one sends its button events to the canvas.
     Joystick = NbOpenFirstJoystick();
     if (Joystick->IsOk() && Canvas)

@@ -2,10 +2,12 @@
 #include "shell/app_shell.h"
 
 
+#include <algorithm>
 #include <cassert>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/timer.h>
 
 #include "core/app_core.h"
@@ -15,6 +17,7 @@
 #include "shell/main_frame.h"
 #include "render/renderer.h"
 #include "platform/display/display_mode.h"
+#include "platform/display/screen_fit.h"
 
 namespace {
 NbAppShell* CurrentShell = nullptr;
@@ -56,21 +59,95 @@ bool HasAppShell()
 NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, const wxString& title,
     const wxPoint& position, const wxSize& size)
 {
+    GameSize = size;
+    WindowPosition = position;
     Frame = new NbMainFrame(nullptr, id, title, position, size, 0);
     Canvas = new NbGLCanvas(Frame, NbGLCanvas::IdCanvas, wxPoint(0, 0), size);
     Frame->SetCursor(wxCursor(wxCURSOR_BLANK));
 
-    // The switch is tried whatever the "FullScreen" setting says.
+    // The switch is tried whatever the "FullScreen" setting says. Where the display does
+    // not really take the game's size, the game still runs at it, its picture scaled to
+    // the full screen.
     if (!DisplayModes)
         DisplayModes = NbOpenDisplayModes();
     NbFullScreenOutcome outcome
         = NbSwitchToFullScreenMode(*DisplayModes, size.GetWidth(), size.GetHeight());
-    if (outcome.Result == NbFullScreenResult::NoModeFits)
-        GetAppCore().ShowMessage(NoFullScreenText, "Message", wxOK | wxCENTRE);
-    else
-        Frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
+    ShowsScaled = outcome.Result != NbFullScreenResult::ModeSwitched
+        || !DisplayModes->SwitchesForReal();
+    if (ShowsScaled)
+        Canvas->SetGameSize(size);
+    FillScreen();
+    Frame->ShowFullScreen(true, wxFULLSCREEN_ALL);
     Frame->Show();
     return Canvas;
+}
+
+void NbAppShell::FillScreen()
+{
+    // Without a window manager the toolkit makes a full-screen frame a pixel larger than
+    // the screen each way, behind the back of its own size bookkeeping. Once the server
+    // has done so the frame is fitted to the screen, and the canvas fills the frame but
+    // never reaches past the screen, whatever size the toolkit still believes the frame has.
+    Frame->Bind(wxEVT_SIZE, [frame = Frame, canvas = Canvas](wxSizeEvent& event) {
+        if (!frame->IsFullScreen()) {
+            event.Skip();
+            return;
+        }
+        const int display = wxDisplay::GetFromWindow(frame);
+        const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetGeometry();
+        const wxSize size = event.GetSize();
+        if (size == screen.GetSize() + wxSize(1, 1))
+            NbFitOversizedFullScreenWindows();
+        canvas->SetSize(0, 0, std::min(size.GetWidth(), screen.GetWidth()),
+            std::min(size.GetHeight(), screen.GetHeight()));
+    });
+}
+
+void NbAppShell::ShowAsWindow()
+{
+    ShowsScaled = false;
+    Canvas->SetGameSize(wxDefaultSize);
+    Frame->ShowFullScreen(false);
+    Frame->SetSize(wxRect(WindowPosition, GameSize));
+    GetAppCore().ShowMessage(NoFullScreenText, "Message", wxOK | wxCENTRE);
+}
+
+bool NbAppShell::InitGraphics()
+{
+    if (!Canvas)
+        return false;
+    NbRenderer& renderer = GetRenderer();
+    if (!renderer.InitGL(Canvas, GameSize.GetWidth(), GameSize.GetHeight()))
+        return false;
+    if (ShowsScaled) {
+        const int display = wxDisplay::GetFromWindow(Frame);
+        const wxSize screen
+            = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetGeometry().GetSize();
+        // Only where the picture cannot be drawn offscreen is full screen out of reach.
+        if (screen != GameSize
+            && !renderer.ScaleToWindow(GameSize.GetWidth(), GameSize.GetHeight()))
+            ShowAsWindow();
+    }
+    FitPicture();
+    return true;
+}
+
+void NbAppShell::FitPicture()
+{
+    NbRenderer& renderer = GetRenderer();
+    if (!Canvas || renderer.Canvas() != Canvas)
+        return;
+    const wxSize window = Canvas->WindowSize();
+    if (!ShowsScaled) {
+        renderer.StopScaling();
+        renderer.SetViewport(window.GetWidth(), window.GetHeight());
+        return;
+    }
+    renderer.SetViewport(GameSize.GetWidth(), GameSize.GetHeight());
+    if (window == GameSize)
+        renderer.StopScaling();
+    else
+        renderer.ScaleToWindow(window.GetWidth(), window.GetHeight());
 }
 
 NbGLCanvas* NbAppShell::CreateMainWindowFromSettings()

@@ -31,6 +31,11 @@ public:
     std::unique_ptr<NbDisplayModeSwitcher> DisplayModes;
     // Message boxes showing now (their modal loops run above the frame on the stack).
     int MessageBoxesOpen = 0;
+    // The size the game runs at (the window's size asked for), and whether its picture is
+    // drawn at that size and scaled to the full-screen window because the display was not
+    // really switched to it.
+    wxSize GameSize;
+    bool ShowsScaled = false;
 
     // The frame (borderless, blank cursor) with its canvas, the full-screen switch, shown.
     // The parent is not used: the frame is always top-level.
@@ -38,6 +43,13 @@ public:
         const wxPoint& position, const wxSize& size);
     // The same with the engine settings' position, size and title.
     NbGLCanvas* CreateMainWindowFromSettings();
+    // GL for the canvas at the game's size, the picture scaled to the window where the
+    // display was not switched. Where it cannot be scaled, the frame becomes a window of
+    // the game's size and the user is told that full screen is not supported. False when
+    // GL could not be set up.
+    bool InitGraphics();
+    // Fits the scaled picture to the canvas's window as it measures now.
+    void FitPicture();
     // The frame goes (at the toolkit's next idle time), the canvas with it.
     void DestroyMainWindow();
     void DestroyCanvasAndFrame();
@@ -55,6 +67,9 @@ public:
 
 private:
     void DrawFrame();
+    void FillScreen();
+    void ShowAsWindow();
+    wxPoint WindowPosition;
     std::unique_ptr<wxTimer> CloseRetry;
 };
 

@@ -1,11 +1,15 @@
 // Reading "GameEngine.cnf".
 #include "shell/engine_settings.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include <wx/fileconf.h>
+#include <wx/sstream.h>
 
 #include "core/app_core.h"
 #include "core/c_numbers.h"
@@ -36,14 +40,57 @@ void ReadInt(const wxConfigBase& config, const char* key, int32_t& field)
         if (auto number = NbParseInt32(*text))
             field = *number;
 }
+
+// A window side the display, GL and the offscreen picture can all take; beyond it the
+// start would fail. One outside is refused and the field keeps its value.
+void ReadWindowSide(const wxConfigBase& config, const char* key, int32_t& field)
+{
+    int32_t value = field;
+    ReadInt(config, key, value);
+    if (value >= 1 && value <= NbMaxWindowSide) {
+        field = value;
+        return;
+    }
+    std::fprintf(stderr, "GameEngine.cnf: %s=%d is outside 1 to %d; %d is used.\n", key,
+        static_cast<int>(value), static_cast<int>(NbMaxWindowSide), static_cast<int>(field));
+}
+
+// Why the file is not one the settings can be read from: larger than any settings file,
+// or not text. Empty when it can be read, or is not there at all.
+std::string WhyNotASettingsFile(const char* name)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    if (error)
+        return {};
+    if (size > NbMaxSettingsFileBytes)
+        return "it is larger than " + std::to_string(NbMaxSettingsFileBytes / 1024) + " KiB";
+    std::ifstream in(name, std::ios::binary);
+    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F)
+            return "it is not a text file";
+    }
+    return {};
+}
 } // namespace
 
 wxFileConfig* NbOpenEngineSettingsFile()
 {
+    const char* const name = "GameEngine.cnf";
+    const std::string why = WhyNotASettingsFile(name);
+    if (!why.empty()) {
+        // Nothing of it is read, and the file is left as it is.
+        std::fprintf(stderr, "GameEngine.cnf is not read: %s; the default settings are used.\n",
+            why.c_str());
+        wxStringInputStream nothing(wxEmptyString);
+        return new wxFileConfig(nothing, wxConvISO8859_1);
+    }
     // The reader reports lines it cannot take ("'=' expected") through the toolkit's log;
     // on standard error they never turn into a message box that outlives the window.
     NbToolkitLogToStandardError toStandardError;
-    return new wxFileConfig("NbEngineSettings", wxEmptyString, "GameEngine.cnf", wxEmptyString,
+    return new wxFileConfig("NbEngineSettings", wxEmptyString, name, wxEmptyString,
         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvISO8859_1);
 }
 
@@ -59,8 +106,8 @@ bool NbLoadEngineSettings(NbAppCore& app, const wxConfigBase& config)
 
     ReadInt(config, "StartX", app.StartX);
     ReadInt(config, "StartY", app.StartY);
-    ReadInt(config, "SizeX", app.SizeX);
-    ReadInt(config, "SizeY", app.SizeY);
+    ReadWindowSide(config, "SizeX", app.SizeX);
+    ReadWindowSide(config, "SizeY", app.SizeY);
     ReadBool(config, "CacheAnims", app.CacheAnims);
     ReadInt(config, "FullScreen", app.FullScreen);
     if (auto title = ReadText(config, "AppTitle"))

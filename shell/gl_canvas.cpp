@@ -8,6 +8,7 @@
 #include "shell/key_codes.h"
 #include "shell/main_frame.h"
 #include "render/renderer.h"
+#include "render/scaled_screen.h"
 
 wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas)
     EVT_CLOSE(NbGLCanvas::OnClose)
@@ -72,6 +73,42 @@ NbGLCanvas::NbGLCanvas(wxWindow* parent, wxWindowID id, const wxPoint& position,
 {
 }
 
+void NbGLCanvas::SetGameSize(const wxSize& size)
+{
+    ScaledGameSize = size.GetWidth() > 0 && size.GetHeight() > 0 ? size : wxDefaultSize;
+}
+
+void NbGLCanvas::DoGetClientSize(int* width, int* height) const
+{
+    if (ScaledGameSize == wxDefaultSize) {
+        wxGLCanvas::DoGetClientSize(width, height);
+        return;
+    }
+    if (width)
+        *width = ScaledGameSize.GetWidth();
+    if (height)
+        *height = ScaledGameSize.GetHeight();
+}
+
+wxSize NbGLCanvas::WindowSize() const
+{
+    int width = 0, height = 0;
+    wxGLCanvas::DoGetClientSize(&width, &height);
+    return wxSize(width, height);
+}
+
+wxPoint NbGLCanvas::ToGame(const wxPoint& window) const
+{
+    if (ScaledGameSize == wxDefaultSize)
+        return window;
+    const wxSize own = WindowSize();
+    const int gameWidth = ScaledGameSize.GetWidth(), gameHeight = ScaledGameSize.GetHeight();
+    const NbLetterbox box
+        = NbPlaceLetterbox(gameWidth, gameHeight, own.GetWidth(), own.GetHeight());
+    const NbGamePoint point = NbWindowToGame(box, gameWidth, gameHeight, window.x, window.y);
+    return wxPoint(point.X, point.Y);
+}
+
 NbGLCanvas::~NbGLCanvas()
 {
     SetCursor(wxNullCursor);
@@ -88,8 +125,11 @@ void NbGLCanvas::OnClose(wxCloseEvent& event)
 
 void NbGLCanvas::OnSize(wxSizeEvent& event)
 {
-    const wxSize size = event.GetSize();
-    GetRenderer().SetViewport(size.GetWidth(), size.GetHeight());
+    // A scaled picture keeps the game's size: the shell fits it to the new window.
+    if (ScaledGameSize != wxDefaultSize && HasAppShell())
+        GetAppShell().FitPicture();
+    else if (ScaledGameSize == wxDefaultSize)
+        GetRenderer().SetViewport(event.GetSize().GetWidth(), event.GetSize().GetHeight());
     if (NbCanvasInput* input = GameInput())
         input->SetRedraw();
     event.Skip();
@@ -97,8 +137,9 @@ void NbGLCanvas::OnSize(wxSizeEvent& event)
 
 void NbGLCanvas::OnMouseMove(wxMouseEvent& event)
 {
-    MouseX = event.GetX();
-    MouseY = event.GetY();
+    const wxPoint at = ToGame(event.GetPosition());
+    MouseX = at.x;
+    MouseY = at.y;
     NbCanvasInput* input = GameInput();
     if (event.MiddleIsDown()) {
         if (input && input->HasActiveCamera()) {
@@ -125,8 +166,9 @@ void NbGLCanvas::OnMouseMove(wxMouseEvent& event)
 void NbGLCanvas::OnLeftDown(wxMouseEvent& event)
 {
     event.Skip();
-    LastMouseX = event.GetX();
-    LastMouseY = event.GetY();
+    const wxPoint at = ToGame(event.GetPosition());
+    LastMouseX = at.x;
+    LastMouseY = at.y;
     if (NbCanvasInput* input = GameInput()) {
         const wxSize client = GetClientSize();
         input->OnLeftDown(LastMouseX, LastMouseY, client.GetWidth(), client.GetHeight());
@@ -142,8 +184,9 @@ void NbGLCanvas::OnLeftUp(wxMouseEvent& event)
 
 void NbGLCanvas::OnMiddleDown(wxMouseEvent& event)
 {
-    LastMouseX = event.GetX();
-    LastMouseY = event.GetY();
+    const wxPoint at = ToGame(event.GetPosition());
+    LastMouseX = at.x;
+    LastMouseY = at.y;
     event.Skip();
 }
 

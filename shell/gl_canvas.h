@@ -16,8 +16,19 @@ public:
     // accumulation buffers of old when the display has such a format.
     static wxGLAttributes PixelFormat();
 
-    // Mouse positions in canvas pixels: at the last press or drag step, and of the last
-    // motion event.
+    // While the game's picture is scaled to a window of another size, the canvas reports
+    // the game's size as its client size, so the engine, the render pass and scripts see
+    // exactly the size the game runs at, and mouse positions come in the game's
+    // coordinates. wxDefaultSize: the window's own size and positions.
+    void SetGameSize(const wxSize& size);
+    wxSize GameSize() const { return ScaledGameSize; }
+    // The window's own client size, whatever the game's is.
+    wxSize WindowSize() const;
+    // A window position in the game's coordinates.
+    wxPoint ToGame(const wxPoint& window) const;
+
+    // Mouse positions in canvas pixels (the game's): at the last press or drag step, and
+    // of the last motion event.
     int LastMouseX = 0;
     int LastMouseY = 0;
     int MouseX = 0;
@@ -40,6 +51,10 @@ public:
     void OnSkipMouse(wxMouseEvent& event);
     void OnSkipKey(wxKeyEvent& event);
 
+protected:
+    void DoGetClientSize(int* width, int* height) const override;
+
 private:
+    wxSize ScaledGameSize = wxDefaultSize;
     wxDECLARE_EVENT_TABLE();
 };

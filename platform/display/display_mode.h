@@ -27,6 +27,9 @@ public:
     // Back to the mode before the first switch; nothing when no switch was made.
     virtual void Restore() = 0;
     virtual bool Changed() const = 0;
+    // Whether an applied mode really changes what the screen shows (a stand-in only
+    // records it).
+    virtual bool SwitchesForReal() const { return true; }
 };
 
 // Tried best first: the depths at the window's size, then the rates at the first depth
@@ -67,9 +70,12 @@ public:
     bool ApplyMode(const NbDisplayMode& mode) override;
     void Restore() override;
     bool Changed() const override { return Switched; }
+    bool SwitchesForReal() const override { return ActsForReal; }
 
     std::vector<Call> Calls;
     NbDisplayMode Current; // the mode last applied
+    // Tests that stand in for a display whose switch works set this.
+    bool ActsForReal = false;
 
 private:
     Rule Accepts;

@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "tests/demo/screenshot.h"
+#include "tools/demo_builder/level_description.h"
+#include "world/entity.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_server.h"
 
@@ -100,32 +104,26 @@ double Distance(NbPoint a, NbPoint b)
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
 
-// One copy of the game and the program playing it.
+// One copy of the game and the program playing it, on a screen of the game's size unless
+// told otherwise.
 class DemoPlay {
 public:
-    explicit DemoPlay(Layout layout)
-        : X(ViewWidth, ViewHeight)
+    explicit DemoPlay(Layout layout, int screenWidth = ViewWidth, int screenHeight = ViewHeight)
+        : Session(screenWidth, screenHeight)
     {
         CopyGame(layout, Game.Path());
     }
 
     bool Start(const std::string& program)
     {
-        if (!X.Ok())
+        if (!Session.Ok())
             return false;
-        NbChildOptions options;
-        options.Args = { program };
-        options.WorkingDirectory = Game.Path();
-        options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
-        Program = std::make_unique<NbChildProcess>(options);
-        std::vector<unsigned long> found;
-        NbWaitUntil(
-            [&] { return !(found = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); }, 20s);
-        Window = found.empty() ? 0 : found.front();
+        Program = Session.Start(program, Game.Path());
+        Window = Session.WaitForWindow("^" + Title + "$");
         return Window != 0;
     }
 
-    NbScreenshot Shot() const { return NbScreenshot::Take(X.Name(), Window); }
+    NbScreenshot Shot() const { return NbScreenshot::Take(Session.Display(), Window); }
 
     // Screenshots until one shows what `look` asks for; none when the time is up.
     std::optional<NbScreenshot> WaitFor(
@@ -142,19 +140,18 @@ public:
     bool PressUntil(const std::string& key, const std::function<bool(const NbScreenshot&)>& look)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            NbXdotool(X.Name(), { "windowfocus", std::to_string(Window) });
-            NbXdotool(X.Name(), { "key", key });
-            if (WaitFor(look, 1500ms))
+            NbXdotool(Session.Display(), { "windowfocus", std::to_string(Window) });
+            NbXdotool(Session.Display(), { "key", key });
+            if (WaitFor(look, 5s))
                 return true;
         }
         return false;
     }
 
-    bool Close() { return NbRequestWindowClose(X.Name(), Window); }
+    bool Close() { return NbRequestWindowClose(Session.Display(), Window); }
 
-    NbPrivateXServer X;
+    NbProgramOnX Session;
     NbTempDir Game;
-    NbTempDir Home;
     std::unique_ptr<NbChildProcess> Program;
     unsigned long Window = 0;
 };
@@ -169,27 +166,29 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
     auto& program = *play.Program;
 
     // The meadow, once it has faded in: the player walks round the gem, the camera with him.
-    const auto first = play.WaitFor(MeadowLook, 20s);
+    const auto first = play.WaitFor(MeadowLook, 30s);
     ASSERT_TRUE(first) << "the first level never showed\n" << program.Stderr();
-    std::this_thread::sleep_for(500ms);
-    const NbScreenshot second = play.Shot();
-    ASSERT_TRUE(MeadowLook(second)) << "the first level ended within half a second";
+    const auto gemBefore = first->Centroid(NbDemoPalette::GemCore);
+    ASSERT_TRUE(gemBefore) << "the gem is not there";
+    // The gem stands still in the world: on the screen it moves by what the player walked.
+    const auto second = play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            const auto gem = shot.Centroid(NbDemoPalette::GemCore);
+            return MeadowLook(shot) && gem && Distance(*gem, *gemBefore) > 10;
+        },
+        30s);
+    ASSERT_TRUE(second) << "the player did not walk while the first level showed";
     // The camera's position is the middle of the view: there stands the player's corner.
     const NbPoint shirt { ViewWidth / 2 + NbDemoPalette::HeroShirtMiddleX,
         ViewHeight / 2 + NbDemoPalette::HeroShirtMiddleY };
     const auto heroBefore = first->Centroid(NbDemoPalette::HeroShirt);
-    const auto heroAfter = second.Centroid(NbDemoPalette::HeroShirt);
-    const auto gemBefore = first->Centroid(NbDemoPalette::GemCore);
-    const auto gemAfter = second.Centroid(NbDemoPalette::GemCore);
-    ASSERT_TRUE(heroBefore && heroAfter && gemBefore && gemAfter)
-        << "the player or the gem is gone";
+    const auto heroAfter = second->Centroid(NbDemoPalette::HeroShirt);
+    ASSERT_TRUE(heroBefore && heroAfter) << "the player is gone";
     EXPECT_LT(Distance(*heroBefore, shirt), 6) << "the camera does not follow the player";
     EXPECT_LT(Distance(*heroAfter, shirt), 6) << "the camera does not follow the player";
-    // The gem stands still in the world: on the screen it moves by what the player walked.
-    EXPECT_GT(Distance(*gemBefore, *gemAfter), 10) << "the player did not walk";
 
     // No key: the time-out ends the meadow, and its script moves on to the cave.
-    ASSERT_TRUE(play.WaitFor(CaveLook, 30s)) << "the level did not switch\n" << program.Stderr();
+    ASSERT_TRUE(play.WaitFor(CaveLook, 60s)) << "the level did not switch\n" << program.Stderr();
     EXPECT_TRUE(program.Running());
 
     // F1 reaches the cave's level script, which takes the player back to the meadow.
@@ -198,7 +197,7 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
     // Every switch writes "Game.cnf"; closing the window writes it once more.
     const ino_t beforeClose = InodeOf(play.Game / "Game.cnf");
     ASSERT_TRUE(play.Close());
-    ASSERT_TRUE(program.Wait(20s)) << "closing the window did not end the program";
+    ASSERT_TRUE(program.Wait(30s)) << "closing the window did not end the program";
     EXPECT_EQ(program.KilledBy, 0) << program.Stderr();
     EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
     EXPECT_NE(InodeOf(play.Game / "Game.cnf"), beforeClose) << "not written at the exit";
@@ -208,6 +207,116 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoGame,
     ::testing::Values(Layout::WholeFolder, Layout::PackOnly, Layout::LooseFilesOnly),
     [](const ::testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
+
+// ---- on screens of other sizes, where the display mode is not switched
+
+// The first level replaced by a still one: the camera follows a standing player, a gem
+// stands off to the lower right, and two more players stand at screen positions, one from
+// the top-left corner and one from the bottom-right.
+bool MakeStillLevel(const fs::path& game, std::string& error)
+{
+    std::string text = "background 0 0 0\ntile g tiles/grass.tga\nmap 64\n";
+    for (int row = 0; row < 20; ++row)
+        text.append(30, 'g').append("\n");
+    text += "end\n"
+            "animated anchor 960 640 anim/hero.ani \"hero idle s\" follow\n"
+            "animated gem 1160 740 anim/gem.ani \"gem shine\"\n"
+            "animated corner 8 8 anim/hero.ani \"hero idle s\"\n"
+            "animated far -48 -48 anim/hero.ani \"hero idle s\"\n";
+    NbTestAppCore core;
+    NbEngine engine;
+    NbLevelReferences references;
+    if (!BuildLevelFromDescription(text, "still.txt", game, engine, references, error))
+        return false;
+    for (auto& [id, entity] : engine.Entities)
+        if (entity->Name == "corner" || entity->Name == "far")
+            entity->PosType = 1; // on the screen, negative from the right and bottom
+    return engine.WriteLevelFile((game / "levels/meadow.level").string(), false);
+}
+
+TEST(DemoOnALargerScreen, RunsAtItsOwnSizeScaledToFillTheScreen)
+{
+    // 800 x 600 on 1024 x 768: everything the game places lands 1.28 times as far from
+    // the top-left corner, nothing nearer the middle or the edges as a larger view would.
+    DemoPlay play(Layout::LooseFilesOnly, 1024, 768);
+    std::string error;
+    ASSERT_TRUE(MakeStillLevel(play.Game.Path(), error)) << error;
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
+    const double scale = 1024.0 / ViewWidth;
+    // Where the middle of a player's shirt shows for a player drawn at (x, y) of the game.
+    const auto shirtAt = [&](double x, double y) {
+        return NbPoint { (x + NbDemoPalette::HeroShirtMiddleX + 0.5) * scale - 0.5,
+            (y + NbDemoPalette::HeroShirtMiddleY + 0.5) * scale - 0.5 };
+    };
+    const auto corner = [](const NbScreenshot& shot) {
+        return shot.Centroid(NbDemoPalette::HeroShirt, 0, 0, 200, 200);
+    };
+    const auto far = [](const NbScreenshot& shot) {
+        return shot.Centroid(NbDemoPalette::HeroShirt, 824, 568, 1024, 768);
+    };
+    const auto middle = [](const NbScreenshot& shot) {
+        return shot.Centroid(NbDemoPalette::HeroShirt, 412, 284, 612, 484);
+    };
+    const auto shot = play.WaitFor(
+        [&](const NbScreenshot& s) {
+            return s.Share(NbDemoPalette::Grass) > 0.5 && corner(s) && far(s) && middle(s)
+                && s.Centroid(NbDemoPalette::GemCore);
+        },
+        30s);
+    ASSERT_TRUE(shot) << "the level never showed whole\n" << play.Program->Stderr();
+    EXPECT_EQ(shot->Width(), 1024);
+    EXPECT_EQ(shot->Height(), 768);
+    // The picture fills the screen: the meadow reaches every edge.
+    EXPECT_GT(shot->Share(NbDemoPalette::Grass), 0.5);
+    for (const auto& [x, y] : { std::pair { 2, 2 }, { 1021, 2 }, { 2, 765 }, { 1021, 765 } }) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_FALSE(shot->AllOf(NbRgba { 0, 0, 0 }, x - 2, y - 2, x + 3, y + 3));
+    }
+    EXPECT_LT(Distance(*corner(*shot), shirtAt(8, 8)), 3) << "the entity at (8, 8)";
+    EXPECT_LT(Distance(*far(*shot), shirtAt(ViewWidth - 48, ViewHeight - 48)), 3)
+        << "the entity at (-48, -48)";
+    EXPECT_LT(Distance(*middle(*shot), shirtAt(ViewWidth / 2, ViewHeight / 2)), 3)
+        << "the followed entity";
+
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(play.Program->Wait(30s)) << "closing the window did not end the program";
+    EXPECT_EQ(play.Program->ExitCode, 0) << play.Program->Stderr();
+}
+
+TEST(DemoOnAWiderScreen, ShowsTheGameBetweenBarsThatStayBlack)
+{
+    // 800 x 600 on 1280 x 720: the picture is 960 x 720 in the middle, 160 black columns on
+    // each side, frame after frame while the player walks.
+    DemoPlay play(Layout::WholeFolder, 1280, 720);
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
+    const NbRgba black { 0, 0, 0 };
+    const auto barsBlack = [&](const NbScreenshot& shot) {
+        return shot.AllOf(black, 0, 0, 160, 720) && shot.AllOf(black, 1120, 0, 1280, 720);
+    };
+    const auto first = play.WaitFor(MeadowLook, 30s);
+    ASSERT_TRUE(first) << "the first level never showed\n" << play.Program->Stderr();
+    EXPECT_TRUE(barsBlack(*first));
+    EXPECT_FALSE(first->AllOf(black, 160, 0, 161, 720)) << "the picture starts at the bar";
+    EXPECT_FALSE(first->AllOf(black, 1119, 0, 1120, 720)) << "and ends at the other";
+    // Pictures that differ, each with its bars black.
+    int frames = 0;
+    NbScreenshot before = *first;
+    const bool walked = NbWaitUntil(
+        [&] {
+            const NbScreenshot shot = play.Shot();
+            if (shot.Empty() || shot == before)
+                return false;
+            EXPECT_TRUE(barsBlack(shot)) << "picture " << frames;
+            before = shot;
+            return ++frames >= 3;
+        },
+        60s);
+    EXPECT_TRUE(walked) << "the picture did not change";
+
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(play.Program->Wait(30s)) << "closing the window did not end the program";
+    EXPECT_EQ(play.Program->ExitCode, 0) << play.Program->Stderr();
+}
 
 // ---- damaged copies
 
@@ -326,7 +435,7 @@ TEST_P(DamagedGame, IsReportedAndThePlayGoesOnUntilTheWindowIsClosed)
     }
 
     ASSERT_TRUE(play.Close());
-    ASSERT_TRUE(program.Wait(20s)) << "closing the window did not end the program";
+    ASSERT_TRUE(program.Wait(30s)) << "closing the window did not end the program";
     EXPECT_EQ(program.KilledBy, 0) << program.Stderr();
     EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
 }

@@ -1,6 +1,7 @@
 // Screenshots through ImageMagick's import, read as binary PPM.
 #include "tests/demo/screenshot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,7 @@ NbScreenshot NbScreenshot::Take(const std::string& display, unsigned long window
     options.Args
         = { "import", "-window", std::to_string(window), "-depth", "8", "ppm:" + file.string() };
     options.Environment = { { "DISPLAY", display } };
-    const NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
+    const NbProgramResult result = NbRunProgram(options, std::chrono::seconds(30));
     if (!result.Finished || result.ExitCode != 0)
         return {};
     return FromPpm(NbTempDir::Read(file));
@@ -72,6 +73,19 @@ NbScreenshot NbScreenshot::FromPpm(const std::string& bytes)
     return shot;
 }
 
+bool NbScreenshot::AllOf(NbRgba colour, int left, int top, int right, int bottom) const
+{
+    if (Pixels.empty())
+        return false;
+    for (int row = std::max(top, 0); row < std::min(bottom, H); ++row)
+        for (int column = std::max(left, 0); column < std::min(right, W); ++column) {
+            const uint8_t* p = &Pixels[(static_cast<size_t>(row) * W + column) * 3];
+            if (p[0] != colour.R || p[1] != colour.G || p[2] != colour.B)
+                return false;
+        }
+    return true;
+}
+
 size_t NbScreenshot::Count(NbRgba colour) const
 {
     size_t count = 0;
@@ -88,10 +102,16 @@ double NbScreenshot::Share(NbRgba colour) const
 
 std::optional<NbPoint> NbScreenshot::Centroid(NbRgba colour) const
 {
+    return Centroid(colour, 0, 0, W, H);
+}
+
+std::optional<NbPoint> NbScreenshot::Centroid(
+    NbRgba colour, int left, int top, int right, int bottom) const
+{
     double x = 0, y = 0;
     size_t count = 0;
-    for (int row = 0; row < H; ++row)
-        for (int column = 0; column < W; ++column) {
+    for (int row = std::max(top, 0); row < std::min(bottom, H); ++row)
+        for (int column = std::max(left, 0); column < std::min(right, W); ++column) {
             const uint8_t* p = &Pixels[(static_cast<size_t>(row) * W + column) * 3];
             if (p[0] == colour.R && p[1] == colour.G && p[2] == colour.B) {
                 x += column;

@@ -22,6 +22,7 @@ public:
     static NbScreenshot FromPpm(const std::string& bytes);
 
     bool Empty() const { return Pixels.empty(); }
+    bool operator==(const NbScreenshot&) const = default;
     int Width() const { return W; }
     int Height() const { return H; }
     // Pixels of exactly that colour (alpha is not looked at).
@@ -29,6 +30,11 @@ public:
     double Share(NbRgba colour) const;
     // The mean position of the pixels of that colour; none when there are none.
     std::optional<NbPoint> Centroid(NbRgba colour) const;
+    // The same within columns [left, right) and rows [top, bottom).
+    std::optional<NbPoint> Centroid(NbRgba colour, int left, int top, int right, int bottom) const;
+    // Whether every pixel within columns [left, right) and rows [top, bottom) is of that
+    // colour; false for an empty picture.
+    bool AllOf(NbRgba colour, int left, int top, int right, int bottom) const;
 
 private:
     int W = 0;

@@ -454,6 +454,67 @@ TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreReadWithoutPixels)
         EXPECT_FALSE(texture->Pixels) << id;
 }
 
+TEST_F(LevelFile, BytesAfterTheLastRecordOfALongFileAreNeverInflated)
+{
+    // A level followed by zeros whose zlib checksum is wrong: inflating everything would
+    // find the damage, so a file read whole first is refused, while one too long for that
+    // is read only as far as its records go.
+    Core.EditorMode = 1;
+    AddEntity(Engine.Entities, 4);
+    const std::string level = Saved(Engine);
+    const struct {
+        const char* Name;
+        size_t Padding;
+        bool Read;
+    } cases[] = {
+        { "a short file is checked whole", 1 << 20, false },
+        { "a long one only as far as its records", 40 << 20, true },
+    };
+    fs::create_directory("levels");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string file = Compress(level + std::string(c.Padding, '\0'), wxZLIB_ZLIB);
+        file.back() = static_cast<char>(~file.back());
+        Dir.Write("levels/padded.level", file);
+        Core.Messages.clear();
+        NbGame other;
+        EXPECT_EQ(other.Engine.ReadLevelFile("levels/padded.level"), c.Read);
+        EXPECT_EQ(other.Engine.FindEntity(4) != nullptr, c.Read);
+        EXPECT_EQ(Core.Messages.size(), c.Read ? 0u : 1u);
+    }
+}
+
+TEST_F(LevelFile, ALongLevelIsReadThroughAndAClosingWindowEndsTheReadUntold)
+{
+    // One texture whose pixels alone need 32 MiB, well past what is read ahead.
+    Core.EditorMode = 1;
+    constexpr uint32_t pixelBytes = 4096 * 2048 * 4;
+    RecordBytes r = Header(10);
+    r.U32(1).I32(1).I32(4096).I32(2048).I32(4096).I32(2048).U32(pixelBytes);
+    r.Raw(std::string(pixelBytes, '\x01'));
+    r.Str("").I32(1).I32(0).I32(0).Byte(0).Byte(0).Byte(0).Byte(1);
+    r.U32(0).U32(0).U32(0);
+    LevelData(r);
+    fs::create_directory("levels");
+    Dir.Write("levels/big.level", Compress(r.Bytes, wxZLIB_ZLIB));
+
+    for (const bool closing : { false, true }) {
+        SCOPED_TRACE(closing ? "the window closes while it is read" : "read through");
+        Core.Messages.clear();
+        NbGame other;
+        int pumped = 0;
+        other.Engine.EventPump = [&] {
+            ++pumped;
+            if (closing)
+                other.Engine.CloseRequested = 1;
+        };
+        EXPECT_EQ(other.Engine.ReadLevelFile("levels/big.level"), !closing);
+        EXPECT_GT(pumped, 0) << "the window's events are let through during the read";
+        EXPECT_EQ(other.Engine.Textures.size(), closing ? 0u : 1u);
+        EXPECT_TRUE(Core.Messages.empty()) << "nothing to tell a user who is closing";
+    }
+}
+
 TEST_F(LevelFile, FilesOnDiskRoundTripThroughTheDataFilesInZlibOrGzip)
 {
     Core.EditorMode = 1;

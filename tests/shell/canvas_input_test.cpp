@@ -144,4 +144,35 @@ TEST_F(Canvas, TheWheelAndMouseDragsMoveTheCameraOrTheSelection)
     EXPECT_EQ(Shell.Canvas->LastMouseX, 0);
     EXPECT_EQ(Shell.Canvas->LastMouseY, 0);
 }
+TEST_F(Canvas, OnAScaledPictureThePointerSpeaksInTheGamesPixels)
+{
+    // A game of 320 x 240 scaled to the screen: the canvas reports the game's size and
+    // every position in the game's pixels, whatever the screen measures.
+    UseDisplayModes(nullptr, false);
+    const wxSize game(320, 240);
+    OpenWindow(game);
+    ASSERT_TRUE(Shell.InitGraphics());
+    const wxSize screen = wxGetDisplaySize();
+    ASSERT_TRUE(PumpUntil([&] { return Shell.Canvas->WindowSize() == screen; }));
+    EXPECT_EQ(Shell.Canvas->GetClientSize(), game);
+
+    // The window point at the middle of a game pixel, for a picture as large as fits.
+    const double scale = std::min(double(screen.GetWidth()) / game.GetWidth(),
+        double(screen.GetHeight()) / game.GetHeight());
+    const double left = (screen.GetWidth() - game.GetWidth() * scale) / 2;
+    const double top = (screen.GetHeight() - game.GetHeight() * scale) / 2;
+    const auto at = [&](int x, int y) {
+        return wxPoint(int(left + (x + 0.5) * scale), int(top + (y + 0.5) * scale));
+    };
+    const wxPoint press = at(50, 40), step = at(60, 40), further = at(70, 35);
+    Input.Calls.clear();
+    for (const MouseStep& mouse : std::vector<MouseStep> { { wxEVT_LEFT_DOWN, press.x, press.y },
+             { wxEVT_MOTION, step.x, step.y, true },
+             { wxEVT_MOTION, further.x, further.y, true } })
+        Send(Shell.Canvas, mouse);
+    EXPECT_EQ(Input.GameCalls(),
+        (std::vector<std::string> { "pick 50 40 320 240", "drag 10 0", "drag 10 -5" }));
+    EXPECT_EQ(Shell.Canvas->MouseX, 70);
+    EXPECT_EQ(Shell.Canvas->MouseY, 35);
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <wx/fileconf.h>
 
@@ -25,7 +26,7 @@ struct Settings {
 
 struct SettingsCase {
     const char* Name;
-    const char* File; // null: there is no "GameEngine.cnf"
+    std::optional<std::string> File; // none: there is no "GameEngine.cnf"
     std::vector<std::string> OtherFiles;
     Settings Expected;
     std::function<void(NbAppCore&)> Before = nullptr;
@@ -40,10 +41,12 @@ Settings With(std::function<void(Settings&)> change)
 
 TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStaysAsItWas)
 {
+    // Text of good settings, made too long to be a settings file by a long comment.
+    const std::string LargeFile = "AppTitle=Demo\nSizeX=1024\n# " + std::string(64 * 1024, 'x') + "\n";
     setenv("NB_SETTINGS_TEST_TITLE", "FromEnvironment", 1);
     const SettingsCase cases[] = {
-        { "no file: the start-up defaults", nullptr, {}, Settings {} },
-        { "no file, a pack named after the program", nullptr, { "nbengine.dat" },
+        { "no file: the start-up defaults", std::nullopt, {}, Settings {} },
+        { "no file, a pack named after the program", std::nullopt, { "nbengine.dat" },
             With([](Settings& s) { s.PackFileName = "nbengine.dat"; }) },
         { "every key",
             "AssertToFile=1\nAppVersion=1.25\nStartX=10\nStartY=-20\nSizeX=1024\nSizeY="
@@ -115,6 +118,23 @@ TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStay
             }) },
         { "environment variables are expanded", "AppTitle=$NB_SETTINGS_TEST_TITLE\n", {},
             With([](Settings& s) { s.Title = "FromEnvironment"; }) },
+        { "sizes outside 1 to 8192 keep the defaults",
+            "SizeX=0\nSizeY=-1\nAppTitle=Demo\n", {},
+            With([](Settings& s) { s.Title = "Demo"; }) },
+        { "sizes far too large keep the defaults", "SizeX=100000\nSizeY=2147483647\n", {},
+            Settings {} },
+        { "the edges of the range are taken", "SizeX=1\nSizeY=8192\n", {},
+            With([](Settings& s) {
+                s.SizeX = 1;
+                s.SizeY = 8192;
+            }) },
+        { "just beyond the range", "SizeX=8193\nSizeY=8192\n", {},
+            With([](Settings& s) { s.SizeY = 8192; }) },
+        { "a file with a control byte is not read at all",
+            "AppTitle=Demo\nSizeX=1024\n\x01\n", {}, Settings {} },
+        { "nor one with a zero byte", std::string("AppTitle=Demo\n\0\n", 16), {},
+            Settings {} },
+        { "nor one larger than 64 KiB", LargeFile, {}, Settings {} },
     };
 
     for (const SettingsCase& c : cases) {
@@ -123,7 +143,7 @@ TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStay
         for (const std::string& other : c.OtherFiles)
             dir.Write(other, "x");
         if (c.File)
-            dir.Write("GameEngine.cnf", c.File);
+            dir.Write("GameEngine.cnf", *c.File);
         NbScopedWorkingDirectory inFolder(dir.Path());
 
         NbTestAppCore app;
@@ -154,7 +174,7 @@ TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStay
         EXPECT_EQ(app.EntityMaskSwitch, 1);
         EXPECT_EQ(app.TileMaskSwitch, 1);
         if (c.File)
-            EXPECT_EQ(NbTempDir::Read(dir / "GameEngine.cnf"), c.File);
+            EXPECT_EQ(NbTempDir::Read(dir / "GameEngine.cnf"), *c.File);
         else
             EXPECT_FALSE(fs::exists(dir / "GameEngine.cnf"));
     }

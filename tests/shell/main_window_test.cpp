@@ -4,9 +4,15 @@
 
 #include <csignal>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <wx/glcanvas.h>
 
+
+
+#include "render/renderer.h"
 #include "shell/signal_policy.h"
+#include "tests/support/x_server.h"
 
 namespace {
 using MainWindow = ShellTest;
@@ -37,41 +43,46 @@ TEST_F(MainWindow, OpensAndItsCanvasShowsTheClearColour)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(MainWindow, GoesFullScreenWhenAModeFitsAndStaysAWindowWithTheMessageWhenNone)
+TEST_F(MainWindow, GoesFullScreenAtTheGamesOwnSizeWhereverTheDisplayWasNotSwitched)
 {
+    const auto none = [](const NbDisplayMode&) { return false; };
+    const auto noRate = [](const NbDisplayMode& m) { return m.RefreshRate == 0; };
     const struct {
         const char* Name;
         NbRecordingDisplayModes::Rule Accepts;
-        bool FullScreen;
-        std::vector<std::string> Messages;
+        bool Real;
+        bool Scaled;
     } cases[] = {
-        { "a mode fits", nullptr, true, {} },
-        { "a depth fits but no rate", [](const NbDisplayMode& m) { return m.RefreshRate == 0; },
-            true, {} },
-        { "no mode fits", [](const NbDisplayMode&) { return false; }, false,
-            { "The Fullscreen Mode Is Not Supported By\nYour Video Card." } },
+        { "the display really switched", nullptr, true, false },
+        { "a switch only recorded", nullptr, false, true },
+        { "a depth fits but no rate", noRate, true, true },
+        { "no mode fits", none, true, true },
     };
+    const wxSize game(400, 300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto modes = std::make_unique<NbRecordingDisplayModes>(c.Accepts);
-        Modes = modes.get();
-        Shell.DisplayModes = std::move(modes);
+        UseDisplayModes(c.Accepts, c.Real);
         Core.Messages.clear();
 
-        OpenWindow(wxSize(1000, 700), wxPoint(30, 40));
-        std::vector<std::string> texts;
-        for (const NbRecordedMessage& message : Core.Messages) {
-            texts.push_back(message.Text);
-            EXPECT_EQ(message.Caption, "Message");
-            EXPECT_EQ(message.Style, wxOK | wxCENTRE);
-        }
-        EXPECT_EQ(texts, c.Messages);
-        EXPECT_EQ(Shell.Frame->IsFullScreen(), c.FullScreen);
-        EXPECT_EQ(Modes->Changed(), c.Accepts == nullptr);
-        if (!c.FullScreen) {
-            EXPECT_TRUE(
-                PumpUntil([this] { return Shell.Frame->GetPosition() == wxPoint(30, 40); }, 2000));
-            EXPECT_EQ(Shell.Frame->GetSize(), wxSize(1000, 700));
+        OpenWindow(game, wxPoint(30, 40));
+        ASSERT_TRUE(Shell.InitGraphics());
+        // No message: the game shows full screen in every case.
+        EXPECT_TRUE(Core.Messages.empty());
+        EXPECT_TRUE(Shell.Frame->IsFullScreen());
+        EXPECT_EQ(Shell.ShowsScaled, c.Scaled);
+        const wxSize screen = wxGetDisplaySize();
+        ASSERT_TRUE(PumpUntil([&] { return Shell.Canvas->WindowSize() == screen; }));
+        NbRenderer& renderer = GetRenderer();
+        if (c.Scaled) {
+            // The engine, the render pass and scripts see the game's size; the picture is
+            // drawn at that size and scaled to the screen.
+            EXPECT_EQ(Shell.Canvas->GetClientSize(), game);
+            EXPECT_EQ(renderer.ViewportWidth(), game.GetWidth());
+            EXPECT_EQ(renderer.ViewportHeight(), game.GetHeight());
+            EXPECT_TRUE(renderer.Scaling());
+        } else {
+            EXPECT_EQ(Shell.Canvas->GetClientSize(), screen);
+            EXPECT_FALSE(renderer.Scaling());
         }
         // Putting the display back restores exactly what was switched.
         Shell.RestoreDisplayMode();
@@ -81,6 +92,79 @@ TEST_F(MainWindow, GoesFullScreenWhenAModeFitsAndStaysAWindowWithTheMessageWhenN
         ASSERT_TRUE(
             PumpUntil([this] { return Shell.Frame == nullptr && Shell.Canvas == nullptr; }));
     }
+}
+
+TEST_F(MainWindow, AScaledPictureFillsTheScreenWithItsAspectKeptAndBlackBars)
+{
+    // A game twice as wide as high on any screen of this suite leaves bars above and below.
+    UseDisplayModes(nullptr, false);
+    const wxSize game(200, 100);
+    OpenWindow(game);
+    ASSERT_TRUE(Shell.InitGraphics());
+    ASSERT_TRUE(PumpUntil([&] { return Shell.Canvas->WindowSize() == wxGetDisplaySize(); }));
+    const wxSize window = Shell.Canvas->WindowSize();
+    NbRenderer& renderer = GetRenderer();
+    ASSERT_TRUE(renderer.Scaling());
+
+    // The game's picture: one colour over the whole of it, another shade each frame, and
+    // another colour in its top-left pixel.
+    int green = 0;
+    Input.DuringRender = [&] {
+        renderer.FillScreen(wxColour(0, green, 0), 1.0f);
+        renderer.FillRect(0, 0, 1, 1, wxColour(200, 0, 0), 1.0f);
+    };
+    const auto css = [](int r, int g, int b) {
+        return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+    };
+    const int scaledHeight = window.GetWidth() / 2;
+    const int top = (window.GetHeight() - scaledHeight) / 2;
+    const int scale = window.GetWidth() / game.GetWidth();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        green = 200 - 50 * frame;
+        Shell.RenderTick();
+        // What the screen shows, read as a user's screenshot would read it.
+        NbScreenImage screen;
+        ASSERT_TRUE(PumpUntil([&] {
+            screen = NbGrabScreen(getenv("DISPLAY"));
+            return screen.At(window.GetWidth() / 2, window.GetHeight() / 2) == css(0, green, 0);
+        })) << screen.At(window.GetWidth() / 2, window.GetHeight() / 2);
+        const auto pixel = [&](int x, int y) { return screen.At(x, y); };
+        EXPECT_EQ(pixel(window.GetWidth() / 2, top / 2), css(0, 0, 0)) << "the bar above";
+        EXPECT_EQ(pixel(window.GetWidth() / 2, top + scaledHeight + top / 2), css(0, 0, 0))
+            << "the bar below";
+        // The game's top-left pixel covers whole window pixels at the picture's corner.
+        EXPECT_EQ(pixel(0, top), css(200, 0, 0));
+        EXPECT_EQ(pixel(scale - 1, top + scale - 1), css(200, 0, 0));
+        EXPECT_EQ(pixel(scale + 1, top + scale + 1), css(0, green, 0));
+    }
+}
+
+TEST_F(MainWindow, WhereThePictureCannotBeScaledTheGameShowsInAWindowOfItsSizeWithTheMessage)
+{
+    UseDisplayModes(nullptr, false);
+    // Wider than any offscreen picture GL makes.
+    GLint largest = 0;
+    {
+        OpenWindow(wxSize(320, 240));
+        ASSERT_TRUE(Shell.InitGraphics());
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+        ASSERT_GT(largest, 0);
+        Shell.Frame->Destroy();
+        ASSERT_TRUE(PumpUntil([this] { return Shell.Frame == nullptr; }));
+    }
+    Core.Messages.clear();
+    const wxSize game(largest + 1, 64);
+    OpenWindow(game, wxPoint(30, 40));
+    ASSERT_TRUE(Shell.InitGraphics());
+    std::vector<std::string> texts;
+    for (const NbRecordedMessage& message : Core.Messages)
+        texts.push_back(message.Text);
+    EXPECT_EQ(texts,
+        std::vector<std::string> { "The Fullscreen Mode Is Not Supported By\nYour Video Card." });
+    EXPECT_FALSE(Shell.Frame->IsFullScreen());
+    EXPECT_FALSE(GetRenderer().Scaling());
+    EXPECT_TRUE(PumpUntil([this] { return Shell.Frame->GetPosition() == wxPoint(30, 40); }, 2000));
 }
 
 TEST_F(MainWindow, DrawsOneFrameAtATimeAndOnIdleOnlyWhileNoLevelRuns)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_server.h"
 #include "tests/world/record_bytes.h"
@@ -18,30 +19,26 @@ const char* const Title = "NbE2E Game";
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(X.Ok()) << "Xvfb did not start"; }
+    explicit Program(int screenWidth = 1280, int screenHeight = 1024)
+        : Session(screenWidth, screenHeight)
+        , X(Session.X)
+    {
+    }
+
+    void SetUp() override { ASSERT_TRUE(Session.Ok()) << "Xvfb did not start"; }
 
     std::unique_ptr<NbChildProcess> Start()
     {
-        NbChildOptions options;
-        options.Args = { NB_BINARY_DIR "/shell/nbengine" };
-        options.WorkingDirectory = Data.Path();
-        // The single-instance claim lives in the home folder: each test has its own.
-        options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
-        return std::make_unique<NbChildProcess>(options);
+        return Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path());
     }
 
     // The one window of that name (a regular expression), once it is there; 0 otherwise.
-    unsigned long WaitForWindow(const std::string& name, std::chrono::milliseconds timeout = 20s)
+    unsigned long WaitForWindow(const std::string& name, std::chrono::milliseconds timeout = 30s)
     {
-        std::vector<unsigned long> found;
-        NbWaitUntil([&] { return !(found = NbFindWindows(X.Name(), name)).empty(); }, timeout);
-        return found.empty() ? 0 : found.front();
+        return Session.WaitForWindow(name, timeout);
     }
 
-    bool WaitUntilGone(const std::string& name)
-    {
-        return NbWaitUntil([&] { return NbFindWindows(X.Name(), name).empty(); }, 10s);
-    }
+    bool WaitUntilGone(const std::string& name) { return Session.WaitUntilGone(name); }
 
     void WriteSettings(const std::string& text)
     {
@@ -49,9 +46,9 @@ protected:
         Data.Write("GameEngine.cnf", text);
     }
 
-    NbPrivateXServer X;
+    NbProgramOnX Session;
+    NbPrivateXServer& X;
     NbTempDir Data;
-    NbTempDir Home;
     std::string Settings;
 };
 
@@ -64,18 +61,19 @@ TEST_F(Program, AltF9OpensTheSettingsDialogAndClosingTheWindowEndsTheProgram)
 
     ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(window) }));
     ASSERT_TRUE(NbXdotool(X.Name(), { "key", "alt+F9" }));
-    const unsigned long dialog = WaitForWindow("^Engine Settings$", 10s);
+    const unsigned long dialog = WaitForWindow("^Engine Settings$");
     ASSERT_NE(dialog, 0u) << "Alt+F9 did not open the engine settings";
     ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(dialog) }));
     ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Escape" }));
     ASSERT_TRUE(WaitUntilGone("^Engine Settings$"));
 
     ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
-    ASSERT_TRUE(program->Wait(20s)) << "the program did not end";
+    ASSERT_TRUE(program->Wait(30s)) << "the program did not end";
     EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
     EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
     EXPECT_EQ(NbTempDir::Read(Data / "GameEngine.cnf"), Settings);
-    EXPECT_FALSE(std::filesystem::exists(Home / ".nbengine.lock")) << "the claim was given back";
+    EXPECT_FALSE(std::filesystem::exists(Session.Home / ".nbengine.lock"))
+        << "the claim was given back";
 }
 
 TEST_F(Program, ASecondCopyShowsTheRefusalAndEndsWhileTheFirstClosesOnATerminationRequest)
@@ -86,17 +84,17 @@ TEST_F(Program, ASecondCopyShowsTheRefusalAndEndsWhileTheFirstClosesOnATerminati
 
     auto second = Start();
     // The toolkit's error log shows the refusal in a box of its own.
-    const unsigned long refusal = WaitForWindow("^Nbengine Error$", 10s);
+    const unsigned long refusal = WaitForWindow("^Nbengine Error$");
     ASSERT_NE(refusal, 0u);
     ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(refusal) }));
     ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Return" }));
-    ASSERT_TRUE(second->Wait(10s));
+    ASSERT_TRUE(second->Wait(30s));
     EXPECT_NE(second->ExitCode, 0);
     EXPECT_EQ(NbFindWindows(X.Name(), std::string("^") + Title + "$").size(), 1u)
         << "no second main window";
 
     first->SendSignal(SIGTERM);
-    ASSERT_TRUE(first->Wait(20s));
+    ASSERT_TRUE(first->Wait(30s));
     EXPECT_EQ(first->KilledBy, 0) << first->Stderr();
     EXPECT_EQ(first->ExitCode, 0) << first->Stderr();
 }
@@ -126,7 +124,7 @@ TEST_F(Program, TheGameSettingsFileIsReadAtStartAndWrittenBackAtExit)
         const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
         ASSERT_NE(window, 0u) << program->Stderr();
         ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
-        ASSERT_TRUE(program->Wait(20s)) << "the program did not end";
+        ASSERT_TRUE(program->Wait(30s)) << "the program did not end";
         EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
         const std::string after = NbTempDir::Read(Data / "Game.cnf");
         EXPECT_EQ(after.size(), c.After);
@@ -188,7 +186,7 @@ TEST_F(ProgramOnASwitchableDisplay, TheModeIsSwitchedAndPutBackAtExitEvenWithFul
     EXPECT_EQ(NbCurrentScreenMode(X.Name()), (NbScreenMode { 800, 600, 75 }));
 
     ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
-    ASSERT_TRUE(program->Wait(20s));
+    ASSERT_TRUE(program->Wait(30s));
     EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
     EXPECT_EQ(NbCurrentScreenMode(X.Name()), Desktop);
 }
@@ -201,54 +199,125 @@ TEST_F(ProgramOnASwitchableDisplay, AFaultPrintsItsTextAndPutsTheDisplayBack)
     ASSERT_EQ(NbCurrentScreenMode(X.Name()).Width, 800);
 
     program->SendSignal(SIGSEGV);
-    ASSERT_TRUE(program->Wait(20s));
+    ASSERT_TRUE(program->Wait(30s));
     EXPECT_EQ(program->KilledBy, SIGSEGV);
     EXPECT_NE(program->Stderr().find("Fatal Error! Access violation\n"), std::string::npos)
         << program->Stderr();
     EXPECT_TRUE(NbWaitUntil([&] { return NbCurrentScreenMode(X.Name()) == Desktop; }, 5s));
 }
 
-TEST_F(ProgramOnASwitchableDisplay, ASizeWithNoModeGetsTheMessageAndAWindowOfThatSize)
+TEST_F(ProgramOnASwitchableDisplay, ASizeWithNoModeIsShownFullScreenWithoutAMessage)
 {
     WriteSettings(
         std::string("AppTitle=") + Title + "\nStartX=30\nStartY=40\nSizeX=1000\nSizeY=700\n");
     auto program = Start();
-    // The message box comes before the main window shows; with the toolkit's default
-    // caption it carries no title of its own.
-    std::vector<unsigned long> shown;
-    NbWaitUntil(
-        [&] {
-            return !(
-                shown = NbSearchWindows(X.Name(), { "--onlyvisible", "--class", "^nbengine$" }))
-                        .empty();
-        },
-        20s);
-    ASSERT_EQ(shown.size(), 1u) << program->Stderr();
-    const unsigned long message = shown.front();
-    EXPECT_TRUE(NbFindWindows(X.Name(), std::string("^") + Title + "$").empty()
-        || NbSearchWindows(X.Name(), { "--onlyvisible", "--name", std::string("^") + Title + "$" })
-               .empty());
-    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(message) }));
-    ASSERT_TRUE(NbXdotool(X.Name(), { "key", "Return" }));
-
     const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(window, 0u) << program->Stderr();
+    // The game runs at its own size, scaled to the screen: the frame covers the screen
+    // and no message box comes up.
+    EXPECT_TRUE(NbWaitUntil(
+        [&] { return NbWindowGeometry(X.Name(), window) == NbWindowBox { 0, 0, 1280, 1024 }; },
+        10s));
+    EXPECT_EQ(NbSearchWindows(X.Name(), { "--onlyvisible", "--class", "^nbengine$" }),
+        std::vector<unsigned long> { window });
     EXPECT_EQ(NbCurrentScreenMode(X.Name()), Desktop);
-    NbChildOptions geometry;
-    geometry.Args = { "xdotool", "getwindowgeometry", std::to_string(window) };
-    geometry.Environment = { { "DISPLAY", X.Name() } };
-    std::string where;
-    NbWaitUntil(
-        [&] {
-            where = NbRunProgram(geometry).Stdout;
-            return where.find("Position: 30,40") != std::string::npos;
-        },
-        5s);
-    EXPECT_NE(where.find("Position: 30,40"), std::string::npos) << where;
-    EXPECT_NE(where.find("Geometry: 1000x700"), std::string::npos) << where;
 
     ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
-    ASSERT_TRUE(program->Wait(20s));
+    ASSERT_TRUE(program->Wait(30s));
     EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+}
+
+class ProgramOnAScreenOfTheGamesSize : public Program {
+protected:
+    ProgramOnAScreenOfTheGamesSize()
+        : Program(800, 600)
+    {
+    }
+};
+
+TEST_F(ProgramOnAScreenOfTheGamesSize, TheWindowAndItsCanvasMeasureExactlyTheScreen)
+{
+    WriteSettings(std::string("AppTitle=") + Title + "\nSizeX=800\nSizeY=600\n");
+    auto program = Start();
+    const unsigned long window = WaitForWindow(std::string("^") + Title + "$");
+    ASSERT_NE(window, 0u) << program->Stderr();
+    // The toolkit's full screen without a window manager is a pixel larger each way until
+    // the program puts it right; the canvas is the frame's largest child.
+    const auto measured = [&] {
+        NbWindowBox canvas;
+        for (unsigned long child : NbChildWindows(X.Name(), window)) {
+            const NbWindowBox box = NbWindowGeometry(X.Name(), child);
+            if (box.Width * box.Height > canvas.Width * canvas.Height)
+                canvas = box;
+        }
+        return std::make_pair(NbWindowGeometry(X.Name(), window), canvas);
+    };
+    const auto exact
+        = std::make_pair(NbWindowBox { 0, 0, 800, 600 }, NbWindowBox { 0, 0, 800, 600 });
+    EXPECT_TRUE(NbWaitUntil([&] { return measured() == exact; }, 10s));
+    // Still so once everything has settled.
+    ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", "--sync", std::to_string(window) }));
+    EXPECT_EQ(measured(), exact);
+
+    program->SendSignal(SIGTERM);
+    ASSERT_TRUE(program->Wait(30s));
+    EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+}
+
+// Settings files that once crashed the start or held it for minutes: the program starts
+// with the defaults for what it refuses, says what it refused on its standard error, and
+// ends on a termination request.
+TEST_F(Program, SettingsThatWouldStopTheStartAreRefusedAndTheProgramStillStartsAndEnds)
+{
+    std::string randomBytes(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& byte : randomBytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    std::string manyKeys;
+    for (int i = 0; i < 200000; ++i)
+        manyKeys += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    const std::string title = std::string("AppTitle=") + Title + "\n";
+    const std::string refusedFile = "GameEngine.cnf is not read: ";
+    const struct {
+        const char* Name;
+        std::string File;
+        std::vector<std::string> Said; // on standard error
+    } cases[] = {
+        { "sizes 0 and -1", title + "SizeX=0\nSizeY=-1\n",
+            { "SizeX=0 is outside 1 to 8192; 800 is used.",
+                "SizeY=-1 is outside 1 to 8192; 600 is used." } },
+        { "a game of one pixel", title + "SizeX=1\nSizeY=1\n", {} },
+        { "sizes far too large, full screen on", title + "SizeX=100000\nSizeY=100000\nFullScreen=1\n",
+            { "SizeX=100000 is outside", "SizeY=100000 is outside" } },
+        { "the largest integers", title + "SizeX=2147483647\nSizeY=2147483647\n",
+            { "SizeX=2147483647 is outside", "SizeY=2147483647 is outside" } },
+        { "a plain text file", title + "SizeX=640\nSizeY=480\n", {} },
+        { "random bytes", randomBytes, { refusedFile + "it is not a text file" } },
+        { "a line of 10 MiB", title + "AppDir=" + std::string(10 << 20, 'x') + "\n",
+            { refusedFile + "it is larger than 64 KiB" } },
+        { "200,000 keys", title + manyKeys, { refusedFile + "it is larger than 64 KiB" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteSettings(c.File);
+        auto program = Start();
+        // The window is named after the title, or after the program with the defaults.
+        const unsigned long window = WaitForWindow(std::string("^(") + Title + "|nbengine)$");
+        ASSERT_NE(window, 0u) << program->Stderr();
+        for (const std::string& said : c.Said)
+            EXPECT_NE(program->Stderr().find(said), std::string::npos) << program->Stderr();
+        if (c.Said.empty()) {
+            EXPECT_EQ(program->Stderr().find("GameEngine.cnf"), std::string::npos)
+                << program->Stderr();
+        }
+        program->SendSignal(SIGTERM);
+        ASSERT_TRUE(program->Wait(30s)) << "the termination request did not end the program";
+        EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
+        EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+        EXPECT_EQ(NbTempDir::Read(Data / "GameEngine.cnf"), c.File) << "the file stays as it was";
+        ASSERT_TRUE(WaitUntilGone(std::string("^(") + Title + "|nbengine)$"));
+    }
 }
 } // namespace

@@ -103,7 +103,15 @@ protected:
     ShellTest()
     {
         Shell.Input = &Input;
-        auto modes = std::make_unique<NbRecordingDisplayModes>();
+        UseDisplayModes(nullptr, true);
+    }
+
+    // A recording display-mode layer with the rule; one that acts for real stands for a
+    // display whose switch works (the window then shows the game unscaled).
+    void UseDisplayModes(NbRecordingDisplayModes::Rule accepts, bool real)
+    {
+        auto modes = std::make_unique<NbRecordingDisplayModes>(std::move(accepts));
+        modes->ActsForReal = real;
         Modes = modes.get();
         Shell.DisplayModes = std::move(modes);
     }

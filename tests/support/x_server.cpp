@@ -57,6 +57,20 @@ public:
     }
     Display* Dpy;
 };
+
+// A window that is gone by the time it is asked about is an answer, not a test failure:
+// X errors are ignored while one of these lives (the previous handler comes back after).
+class IgnoredErrors {
+public:
+    IgnoredErrors()
+        : Previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }))
+    {
+    }
+    ~IgnoredErrors() { XSetErrorHandler(Previous); }
+
+private:
+    XErrorHandler Previous;
+};
 } // namespace
 
 bool NbAddScreenModes(
@@ -118,6 +132,80 @@ NbScreenMode NbCurrentScreenMode(const std::string& display)
     result.Rate = XRRConfigCurrentRate(config);
     XRRFreeScreenConfigInfo(config);
     return result;
+}
+
+NbWindowBox NbWindowGeometry(const std::string& display, unsigned long window)
+{
+    XConnection x(display);
+    IgnoredErrors ignored;
+    NbWindowBox box;
+    XWindowAttributes attributes;
+    if (!x.Dpy || !XGetWindowAttributes(x.Dpy, window, &attributes))
+        return box;
+    return { attributes.x, attributes.y, attributes.width, attributes.height };
+}
+
+std::vector<unsigned long> NbChildWindows(const std::string& display, unsigned long window)
+{
+    XConnection x(display);
+    IgnoredErrors ignored;
+    std::vector<unsigned long> children;
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (!x.Dpy || !XQueryTree(x.Dpy, window, &root, &parent, &list, &count))
+        return children;
+    children.assign(list, list + count);
+    if (list)
+        XFree(list);
+    return children;
+}
+
+std::string NbScreenImage::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width || y >= Height || Empty())
+        return "none";
+    const size_t at = (size_t(y) * Width + x) * 3;
+    return std::to_string(Rgb[at]) + "," + std::to_string(Rgb[at + 1]) + ","
+        + std::to_string(Rgb[at + 2]);
+}
+
+NbScreenImage NbGrabScreen(const std::string& display)
+{
+    XConnection x(display);
+    NbScreenImage image;
+    if (!x.Dpy)
+        return image;
+    const Window root = DefaultRootWindow(x.Dpy);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x.Dpy, root, &attributes))
+        return image;
+    XImage* pixels = XGetImage(x.Dpy, root, 0, 0, static_cast<unsigned>(attributes.width),
+        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!pixels)
+        return image;
+    image.Width = attributes.width;
+    image.Height = attributes.height;
+    image.Rgb.resize(size_t(image.Width) * image.Height * 3);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0)
+            return uint8_t { 0 };
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const unsigned long bits = mask >> shift;
+        return static_cast<uint8_t>(((pixel >> shift) & bits) * 255 / bits);
+    };
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            uint8_t* out = &image.Rgb[(size_t(y) * image.Width + x) * 3];
+            out[0] = channel(pixel, pixels->red_mask);
+            out[1] = channel(pixel, pixels->green_mask);
+            out[2] = channel(pixel, pixels->blue_mask);
+        }
+    XDestroyImage(pixels);
+    return image;
 }
 
 bool NbRequestWindowClose(const std::string& display, unsigned long window)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,30 @@ struct NbScreenMode {
     bool operator==(const NbScreenMode&) const = default;
 };
 NbScreenMode NbCurrentScreenMode(const std::string& display);
+
+// Where a window lies (relative to its parent; the root's children are top-level) and its
+// size; all 0 when there is no such window.
+struct NbWindowBox {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const NbWindowBox&) const = default;
+};
+NbWindowBox NbWindowGeometry(const std::string& display, unsigned long window);
+// The window's children, bottom first.
+std::vector<unsigned long> NbChildWindows(const std::string& display, unsigned long window);
+
+// What the screen shows, as a user would see it: RGB rows from the top.
+struct NbScreenImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgb;
+    bool Empty() const { return Rgb.empty(); }
+    // "r,g,b" of the pixel, or "none" outside the image.
+    std::string At(int x, int y) const;
+};
+NbScreenImage NbGrabScreen(const std::string& display);
 
 // Asks a top-level window to close, as a window manager does when the user closes it.
 bool NbRequestWindowClose(const std::string& display, unsigned long window);

@@ -146,8 +146,8 @@ bool NbAppCore::ReadPackIndex()
         return false;
     }
     if (index.empty())
-        ReportLoadProblem("data pack", PackFileName,
-            "its index lists no files; every file is read loose");
+        ReportLoadProblem(
+            "data pack", PackFileName, "its index lists no files; every file is read loose");
     PackIndex = std::move(index);
     PackDataBase = dataBase;
     PackStream = std::move(stream);

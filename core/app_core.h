@@ -79,16 +79,22 @@ public:
     // goes on without it (nothing else would tell the game's maker): what it is, which
     // file, and why, e.g. "nbengine: start level levels/castle.level: not found in the data
     // pack or the data folder". Each file is named once; no message box is shown.
-    void ReportLoadProblem(const std::string& what, const std::string& file, const std::string& why);
-    bool HasReportedLoadProblem(const std::string& file) const { return ReportedFiles.contains(file); }
+    void ReportLoadProblem(
+        const std::string& what, const std::string& file, const std::string& why);
+    bool HasReportedLoadProblem(const std::string& file) const
+    {
+        return ReportedFiles.contains(file);
+    }
     // Where those lines go instead of standard error (tests record them).
     using DiagnosticHandler = std::function<void(const std::string& line)>;
     void SetDiagnosticHandler(DiagnosticHandler handler);
 
     // The one message function: every modal message box of the engine goes through it.
     // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder.
-    using MessageHandler = std::function<int(const wxString& text, const wxString& caption, long style)>;
-    int ShowMessage(const wxString& text, const wxString& caption = "Message", long style = wxOK | wxCENTRE);
+    using MessageHandler
+        = std::function<int(const wxString& text, const wxString& caption, long style)>;
+    int ShowMessage(
+        const wxString& text, const wxString& caption = "Message", long style = wxOK | wxCENTRE);
     void SetMessageHandler(MessageHandler handler);
 
     // What the shell provides to the layers below it; null while there is no window.

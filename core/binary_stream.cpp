@@ -63,13 +63,13 @@ uint64_t NbStreamReader::Remaining() const
     return static_cast<uint64_t>(length - position);
 }
 
-#define NB_READ_FIELD(Type, Name)                                                          \
-    Type NbStreamReader::Name()                                                            \
-    {                                                                                      \
-        uint8_t bytes[sizeof(Type)] = {};                                                  \
-        if (!ReadBytes(bytes, sizeof(bytes)))                                              \
-            return 0;                                                                      \
-        return FromLittleEndian<Type>(bytes);                                              \
+#define NB_READ_FIELD(Type, Name)                                                                  \
+    Type NbStreamReader::Name()                                                                    \
+    {                                                                                              \
+        uint8_t bytes[sizeof(Type)] = {};                                                          \
+        if (!ReadBytes(bytes, sizeof(bytes)))                                                      \
+            return 0;                                                                              \
+        return FromLittleEndian<Type>(bytes);                                                      \
     }
 NB_READ_FIELD(int32_t, ReadInt32)
 NB_READ_FIELD(uint32_t, ReadUInt32)
@@ -140,12 +140,12 @@ void NbStreamWriter::WriteBytes(const void* buffer, size_t count)
         Good = false;
 }
 
-#define NB_WRITE_FIELD(Type, Name)                                                         \
-    void NbStreamWriter::Name(Type value)                                                  \
-    {                                                                                      \
-        uint8_t bytes[sizeof(Type)];                                                       \
-        ToLittleEndian<Type>(value, bytes);                                                \
-        WriteBytes(bytes, sizeof(bytes));                                                  \
+#define NB_WRITE_FIELD(Type, Name)                                                                 \
+    void NbStreamWriter::Name(Type value)                                                          \
+    {                                                                                              \
+        uint8_t bytes[sizeof(Type)];                                                               \
+        ToLittleEndian<Type>(value, bytes);                                                        \
+        WriteBytes(bytes, sizeof(bytes));                                                          \
     }
 NB_WRITE_FIELD(int32_t, WriteInt32)
 NB_WRITE_FIELD(uint32_t, WriteUInt32)

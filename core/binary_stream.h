@@ -12,7 +12,10 @@ class wxOutputStream;
 
 class NbStreamReader {
 public:
-    explicit NbStreamReader(wxInputStream& stream) : Stream(stream) {}
+    explicit NbStreamReader(wxInputStream& stream)
+        : Stream(stream)
+    {
+    }
 
     int32_t ReadInt32();
     uint32_t ReadUInt32();
@@ -45,7 +48,10 @@ private:
 
 class NbStreamWriter {
 public:
-    explicit NbStreamWriter(wxOutputStream& stream) : Stream(stream) {}
+    explicit NbStreamWriter(wxOutputStream& stream)
+        : Stream(stream)
+    {
+    }
 
     void WriteInt32(int32_t value);
     void WriteUInt32(uint32_t value);

@@ -135,7 +135,7 @@ bool ReadLooseFile(const std::string& path, NbCachedFile& file)
     if (handle == nullptr)
         return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(handle, &std::fclose);
-    struct stat status {};
+    struct stat status { };
     if (fstat(fileno(handle), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0
         || static_cast<uint64_t>(status.st_size) > std::numeric_limits<uint32_t>::max())
         return false;

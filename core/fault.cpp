@@ -11,12 +11,18 @@ static_assert(std::atomic<const char*>::is_always_lock_free, "read from signal h
 const char* NbFaultName(int code)
 {
     switch (code) {
-    case NbFaultAccessViolation: return "Access violation";
-    case NbFaultDivideByZero: return "Divide by zero";
-    case NbFaultIllegalInstruction: return "Illegal instruction";
-    case NbFaultTerminationRequest: return "Termination request";
-    case NbFaultAbnormalTermination: return "Abnormal termination";
-    default: return "Unknown fault";
+    case NbFaultAccessViolation:
+        return "Access violation";
+    case NbFaultDivideByZero:
+        return "Divide by zero";
+    case NbFaultIllegalInstruction:
+        return "Illegal instruction";
+    case NbFaultTerminationRequest:
+        return "Termination request";
+    case NbFaultAbnormalTermination:
+        return "Abnormal termination";
+    default:
+        return "Unknown fault";
     }
 }
 

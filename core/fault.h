@@ -18,7 +18,10 @@ const char* NbFaultName(int code);
 
 class NbFault : public std::exception {
 public:
-    explicit NbFault(int code) : Code(code) {}
+    explicit NbFault(int code)
+        : Code(code)
+    {
+    }
     const char* what() const noexcept override { return NbFaultName(Code); }
     int Code;
 };

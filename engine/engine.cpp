@@ -7,8 +7,8 @@
 
 #include "core/app_core.h"
 #include "core/latin1_text.h"
-#include "render/renderer.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "script/script.h"
 #include "world/anim_library.h"
 #include "world/camera.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/canvas_input.h"
 #include "core/localisation.h"
+#include "engine/canvas_input.h"
 #include "engine/engine.h"
 #include "world/camera.h"
 #include "world/property.h"

@@ -42,7 +42,11 @@ uint8_t* ArrowFlag(NbEngine& engine, int keyCode)
 
 void FireKeyEvent(int32_t kind, const NbKeyPress& key)
 {
-    FireEvent({ .Kind = kind, .Parameter = key.KeyCode, .Value1 = key.Shift ? 1 : 0, .Value2 = key.Control ? 1 : 0, .Value3 = key.Alt ? 1 : 0 });
+    FireEvent({ .Kind = kind,
+        .Parameter = key.KeyCode,
+        .Value1 = key.Shift ? 1 : 0,
+        .Value2 = key.Control ? 1 : 0,
+        .Value3 = key.Alt ? 1 : 0 });
 }
 
 int32_t WrappingAdd(int32_t a, int32_t b)

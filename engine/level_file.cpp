@@ -20,12 +20,12 @@
 #include "core/data_files.h"
 #include "core/data_names.h"
 #include "core/latin1_text.h"
-#include "render/renderer.h"
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "engine/safe_file.h"
+#include "render/renderer.h"
 #include "script/script.h"
 #include "world/camera.h"
 #include "world/entity.h"
@@ -535,8 +535,8 @@ bool NbEngine::WriteLevelFile(const std::string& path, bool keepBackup)
     // while the old file is still good.
     for (auto& [id, texture] : Textures) {
         if (texture && !texture->FitsLevelFile()) {
-            ShowMessage("The image " + texture->FileName + " is "
-                    + std::to_string(texture->Width) + " x " + std::to_string(texture->Height)
+            ShowMessage("The image " + texture->FileName + " is " + std::to_string(texture->Width)
+                    + " x " + std::to_string(texture->Height)
                     + " pixels; a level can hold images of at most "
                     + std::to_string(NbTexture::MaxTextureSize)
                     + " pixels a side. The level was not saved.",

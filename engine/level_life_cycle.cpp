@@ -6,11 +6,11 @@
 
 #include "core/app_core.h"
 #include "core/data_names.h"
-#include "sound/sound_engine.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "script/script.h"
 #include "script/script_event.h"
+#include "sound/sound_engine.h"
 #include "world/animate_entity.h"
 #include "world/camera.h"
 #include "world/entity.h"

@@ -95,7 +95,10 @@ int32_t ClampToInt32(int64_t value)
 void FireEntityEvent(int32_t kind, const NbEntity& entity)
 {
     const uint32_t handle = entity.GetHandle();
-    FireEvent({ .Kind = kind, .Target = handle, .Parameter = static_cast<int32_t>(handle), .Other = handle });
+    FireEvent({ .Kind = kind,
+        .Target = handle,
+        .Parameter = static_cast<int32_t>(handle),
+        .Other = handle });
 }
 
 void FireFrameEvent(int32_t kind)

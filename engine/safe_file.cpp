@@ -141,9 +141,8 @@ bool NbReplaceFile(const std::string& path, const std::string& bytes, const std:
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string fileName = target.filename().string();
     RemoveStaleTemporaries(folder, fileName);
-    std::string temporary = (folder
-        / (TemporaryPrefix(fileName) + std::to_string(::getpid()) + "-XXXXXX"))
-                                .string();
+    std::string temporary
+        = (folder / (TemporaryPrefix(fileName) + std::to_string(::getpid()) + "-XXXXXX")).string();
 
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)

@@ -124,8 +124,8 @@ NB_NATIVE(IsVisible, 0)
     const float s1 = LineSide(p, c1, c2);
     const float s2 = LineSide(p, c2, c3);
     const float s3 = LineSide(p, c3, c1);
-    const bool inside = (s1 >= 0.0f && s2 >= 0.0f && s3 >= 0.0f)
-        || (s1 <= 0.0f && s2 <= 0.0f && s3 <= 0.0f);
+    const bool inside
+        = (s1 >= 0.0f && s2 >= 0.0f && s3 >= 0.0f) || (s1 <= 0.0f && s2 <= 0.0f && s3 <= 0.0f);
     return inside ? 1 : 0;
 }
 

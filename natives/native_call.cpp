@@ -30,17 +30,16 @@ NbAnimateEntity* NbNativeCall::Animate(int index) const
 {
     NbEntity* entity = Entity(index);
     // Interface entities are animated entities too (kind 1 or 2).
-    const bool animated = entity
-        && (entity->Kind == NbEntityKindAnimate || entity->Kind == NbEntityKindInterface);
+    const bool animated
+        = entity && (entity->Kind == NbEntityKindAnimate || entity->Kind == NbEntityKindInterface);
     return animated ? static_cast<NbAnimateEntity*>(entity) : nullptr;
 }
 
 NbInterfaceEntity* NbNativeCall::Interface(int index) const
 {
     NbEntity* entity = Entity(index);
-    return entity && entity->Kind == NbEntityKindInterface
-        ? static_cast<NbInterfaceEntity*>(entity)
-        : nullptr;
+    return entity && entity->Kind == NbEntityKindInterface ? static_cast<NbInterfaceEntity*>(entity)
+                                                           : nullptr;
 }
 
 NbScript* NbNativeCall::Script() const

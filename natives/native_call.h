@@ -85,32 +85,37 @@ inline cell NbFloatResult(float value)
     return NbFloatToCell(value);
 }
 
-#define NB_NATIVE_DECLARE_(Name)                                                             \
-    cell NbScript_##Name(AMX* amx, const cell* params);                                      \
+#define NB_NATIVE_DECLARE_(Name)                                                                   \
+    cell NbScript_##Name(AMX* amx, const cell* params);                                            \
     static cell NbNativeBody_##Name(const NbNativeCall& call)
 
 // A native with the native frame: a fault inside it is shown naming NbScript_<Name> and
 // the native answers `failure`; the calling public goes on.
-#define NB_NATIVE(Name, failure)                                                             \
-    NB_NATIVE_DECLARE_(Name);                                                                \
-    cell NbScript_##Name(AMX* amx, const cell* params)                                       \
-    {                                                                                        \
-        return NbNativeFrame("NbScript_" #Name, (failure), [&]() -> cell {                   \
-            return NbNativeBody_##Name(NbNativeCall(amx, params, (failure)));                \
-        });                                                                                  \
-    }                                                                                        \
+#define NB_NATIVE(Name, failure)                                                                   \
+    NB_NATIVE_DECLARE_(Name);                                                                      \
+    cell NbScript_##Name(AMX* amx, const cell* params)                                             \
+    {                                                                                              \
+        return NbNativeFrame("NbScript_" #Name, (failure),                                         \
+            [&]() -> cell { return NbNativeBody_##Name(NbNativeCall(amx, params, (failure))); });  \
+    }                                                                                              \
     static cell NbNativeBody_##Name([[maybe_unused]] const NbNativeCall& call)
 
 // A native without a frame of its own: a fault passes to the script call in progress,
 // which ends the public. `failure` is still what the body answers when it cannot act.
-#define NB_NATIVE_UNFRAMED(Name, failure)                                                    \
-    NB_NATIVE_DECLARE_(Name);                                                                \
-    cell NbScript_##Name(AMX* amx, const cell* params)                                       \
-    {                                                                                        \
-        return NbNativeBody_##Name(NbNativeCall(amx, params, (failure)));                    \
-    }                                                                                        \
+#define NB_NATIVE_UNFRAMED(Name, failure)                                                          \
+    NB_NATIVE_DECLARE_(Name);                                                                      \
+    cell NbScript_##Name(AMX* amx, const cell* params)                                             \
+    {                                                                                              \
+        return NbNativeBody_##Name(NbNativeCall(amx, params, (failure)));                          \
+    }                                                                                              \
     static cell NbNativeBody_##Name([[maybe_unused]] const NbNativeCall& call)
 
 // A table row binding the script name Name to NbScript_<Name>, and the row ending a table.
-#define NB_NATIVE_ROW(Name) { #Name, NbScript_##Name }
-#define NB_NATIVE_END { nullptr, nullptr }
+#define NB_NATIVE_ROW(Name)                                                                        \
+    {                                                                                              \
+#Name, NbScript_##Name                                                                     \
+    }
+#define NB_NATIVE_END                                                                              \
+    {                                                                                              \
+        nullptr, nullptr                                                                           \
+    }

@@ -44,8 +44,8 @@ int32_t FloorDivide(int64_t a, int64_t b)
 }
 } // namespace
 
-NbGamePoint NbWindowToGame(const NbLetterbox& box, int32_t gameWidth, int32_t gameHeight,
-    int32_t windowX, int32_t windowY)
+NbGamePoint NbWindowToGame(
+    const NbLetterbox& box, int32_t gameWidth, int32_t gameHeight, int32_t windowX, int32_t windowY)
 {
     if (box.Width <= 0 || box.Height <= 0)
         return { windowX, windowY };
@@ -86,8 +86,7 @@ bool NbScaledScreen::Make(int32_t width, int32_t height)
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
-    glFramebufferRenderbuffer(
-        GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColourBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColourBuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthBuffer);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     // Out of memory or a size the driver refuses shows here too.
@@ -136,7 +135,8 @@ void NbScaledScreen::ShowIn(int32_t windowWidth, int32_t windowHeight)
 {
     if (Framebuffer == 0)
         return;
-    const NbLetterbox box = NbPlaceLetterbox(PictureWidth, PictureHeight, windowWidth, windowHeight);
+    const NbLetterbox box
+        = NbPlaceLetterbox(PictureWidth, PictureHeight, windowWidth, windowHeight);
     NB_GL(glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer));
     NB_GL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     NB_GL(glDrawBuffer(GL_BACK));

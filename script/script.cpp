@@ -156,11 +156,10 @@ int NbScript::LoadScript(const std::string& fileName)
     LastError = LoadScriptFromStream(*file);
     if (!Loaded)
         ReportLoadProblem(fileName,
-            "not a compiled script this engine can run (machine error "
-                + std::to_string(LastError) + "); none of it runs");
+            "not a compiled script this engine can run (machine error " + std::to_string(LastError)
+                + "); none of it runs");
     else if (HasUnboundNatives)
-        ReportLoadProblem(fileName,
-            "calls a native that no table binds; none of its publics run");
+        ReportLoadProblem(fileName, "calls a native that no table binds; none of its publics run");
     return LastError;
 }
 

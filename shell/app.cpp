@@ -9,16 +9,16 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
-#include "shell/engine_settings.h"
-#include "shell/gl_canvas.h"
 #include "core/latin1_text.h"
 #include "core/toolkit_log.h"
-#include "shell/main_frame.h"
+#include "natives/native_table.h"
+#include "platform/display/display_mode.h"
 #include "render/renderer.h"
+#include "shell/engine_settings.h"
+#include "shell/gl_canvas.h"
+#include "shell/main_frame.h"
 #include "shell/signal_policy.h"
 #include "shell/single_instance.h"
-#include "platform/display/display_mode.h"
-#include "natives/native_table.h"
 
 NbApp::NbApp()
 {

@@ -8,11 +8,11 @@
 #include <wx/glcanvas.h>
 
 #include "core/app_core.h"
-#include "shell/app_shell.h"
 #include "engine/game.h"
-#include "sound/sound_engine.h"
 #include "engine/game_loop.h"
 #include "platform/joystick/joystick.h"
+#include "shell/app_shell.h"
+#include "sound/sound_engine.h"
 
 class NbSignalPolicy;
 class wxFileConfig;

@@ -1,7 +1,6 @@
 // The window side of the application object.
 #include "shell/app_shell.h"
 
-
 #include <algorithm>
 #include <cassert>
 
@@ -11,13 +10,13 @@
 #include <wx/timer.h>
 
 #include "core/app_core.h"
-#include "engine/canvas_input.h"
-#include "shell/gl_canvas.h"
 #include "core/latin1_text.h"
-#include "shell/main_frame.h"
-#include "render/renderer.h"
+#include "engine/canvas_input.h"
 #include "platform/display/display_mode.h"
 #include "platform/display/screen_fit.h"
+#include "render/renderer.h"
+#include "shell/gl_canvas.h"
+#include "shell/main_frame.h"
 
 namespace {
 NbAppShell* CurrentShell = nullptr;
@@ -72,8 +71,8 @@ NbGLCanvas* NbAppShell::CreateMainWindow(wxWindow* /*parent*/, wxWindowID id, co
         DisplayModes = NbOpenDisplayModes();
     NbFullScreenOutcome outcome
         = NbSwitchToFullScreenMode(*DisplayModes, size.GetWidth(), size.GetHeight());
-    ShowsScaled = outcome.Result != NbFullScreenResult::ModeSwitched
-        || !DisplayModes->SwitchesForReal();
+    ShowsScaled
+        = outcome.Result != NbFullScreenResult::ModeSwitched || !DisplayModes->SwitchesForReal();
     if (ShowsScaled)
         Canvas->SetGameSize(size);
     FillScreen();

@@ -66,7 +66,8 @@ std::string WhyNotASettingsFile(const char* name)
     if (size > NbMaxSettingsFileBytes)
         return "it is larger than " + std::to_string(NbMaxSettingsFileBytes / 1024) + " KiB";
     std::ifstream in(name, std::ios::binary);
-    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    const std::string bytes { std::istreambuf_iterator<char>(in),
+        std::istreambuf_iterator<char>() };
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F)

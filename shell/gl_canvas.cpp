@@ -3,12 +3,12 @@
 
 #include <wx/joystick.h>
 
-#include "shell/app_shell.h"
 #include "engine/canvas_input.h"
-#include "shell/key_codes.h"
-#include "shell/main_frame.h"
 #include "render/renderer.h"
 #include "render/scaled_screen.h"
+#include "shell/app_shell.h"
+#include "shell/key_codes.h"
+#include "shell/main_frame.h"
 
 wxBEGIN_EVENT_TABLE(NbGLCanvas, wxGLCanvas)
     EVT_CLOSE(NbGLCanvas::OnClose)

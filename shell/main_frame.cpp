@@ -4,11 +4,11 @@
 #include <wx/menu.h>
 
 #include "core/app_core.h"
-#include "shell/app_shell.h"
 #include "core/c_numbers.h"
-#include "engine/canvas_input.h"
 #include "core/latin1_text.h"
 #include "editor/engine_settings_dlg.h"
+#include "engine/canvas_input.h"
+#include "shell/app_shell.h"
 
 wxBEGIN_EVENT_TABLE(NbMainFrame, wxFrame)
     EVT_CLOSE(NbMainFrame::OnClose)

@@ -4,11 +4,11 @@
 #include <wx/image.h>
 
 #include "core/app_core.h"
-#include "core/data_names.h"
 #include "core/binary_stream.h"
 #include "core/data_files.h"
-#include "render/renderer.h"
+#include "core/data_names.h"
 #include "core/tga.h"
+#include "render/renderer.h"
 #include "world/entity_registry.h"
 #include "world/world_context.h"
 
@@ -62,7 +62,7 @@ int32_t NbInterfaceEntity::GetFontTexture() const
         if (FontTexture == -1) {
             FailedFontFile = FontFile;
             GetAppCore().ReportLoadProblem("font", NormaliseDataName(FontFile),
-                !found ? "not found in the data pack or the data folder"
+                !found              ? "not found in the data pack or the data folder"
                     : !image.IsOk() ? "not a TGA image the engine can read"
                                     : "the renderer could not make a font of it");
         }

@@ -35,7 +35,13 @@ bool NbWorldContext::LevelRunning() const
 void NbWorldContext::FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter,
     uint32_t other, int32_t value1, int32_t value2, int32_t value3)
 {
-    FireEvent({ .Kind = kind, .Target = target, .Parameter = parameter, .Other = other, .Value1 = value1, .Value2 = value2, .Value3 = value3 });
+    FireEvent({ .Kind = kind,
+        .Target = target,
+        .Parameter = parameter,
+        .Other = other,
+        .Value1 = value1,
+        .Value2 = value2,
+        .Value3 = value3 });
 }
 
 NbRenderer* NbWorldContext::Renderer() const

@@ -14,8 +14,8 @@
 #include <zlib.h>
 
 #include "core/app_core.h"
-#include "render/renderer.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "world/entity.h"
 #include "world/texture.h"
 

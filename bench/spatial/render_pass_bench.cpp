@@ -12,10 +12,10 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
-#include "core/app_core.h"
-#include "render/renderer.h"
 #include "bench/support/gl_bench_main.h"
+#include "core/app_core.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "world/camera.h"
 #include "world/entity.h"
 #include "world/spatial_index.h"
@@ -146,12 +146,11 @@ BENCHMARK(RenderPassAllInViewWithoutMasks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunGLBenchmarks(
-        argc, argv, Width, Height, [](NbRenderer& renderer, wxGLCanvas* canvas) {
-            Canvas = canvas;
-            Renderer = &renderer;
-            benchmark::RunSpecifiedBenchmarks();
-            Renderer = nullptr;
-            Canvas = nullptr;
-        });
+    return RunGLBenchmarks(argc, argv, Width, Height, [](NbRenderer& renderer, wxGLCanvas* canvas) {
+        Canvas = canvas;
+        Renderer = &renderer;
+        benchmark::RunSpecifiedBenchmarks();
+        Renderer = nullptr;
+        Canvas = nullptr;
+    });
 }

@@ -7,8 +7,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "render/renderer.h"
 #include "platform/display/gamma_ramp.h"
+#include "render/renderer.h"
 #include "tests/render/gl_test_window.h"
 
 namespace {

@@ -3,8 +3,9 @@
 //
 // A machine is an `AMX` value owned by the host. Reset one with `amx = AMX{}` (this also
 // frees what a previous load allocated; never memset it: it owns its program), optionally
-// install a debug hook and user data, then `amx_Init` it from the bytes of a script file. The machine copies what it needs:
-// the file's buffer may be freed afterwards. Every pointer the machine hands out
+// install a debug hook and user data, then `amx_Init` it from the bytes of a script file. The
+// machine copies what it needs: the file's buffer may be freed afterwards. Every pointer the
+// machine hands out
 // (`amx_GetAddr`, `amx_Allot`, native arguments) points into the machine's own memory
 // and stays valid until the machine is cleaned up or reset.
 //

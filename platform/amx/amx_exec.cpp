@@ -179,31 +179,31 @@ op_LOAD_PRI:
 op_LOAD_ALT:
     alt = LOAD(OPERAND(1));
     NEXT(2);
-op_LOAD_S_PRI: {
+op_LOAD_S_PRI : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     pri = LOAD(a);
     NEXT(2);
 }
-op_LOAD_S_ALT: {
+op_LOAD_S_ALT : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     alt = LOAD(a);
     NEXT(2);
 }
-op_LREF_PRI: {
+op_LREF_PRI : {
     const cell a = LOAD(OPERAND(1));
     CHECK_INSIDE(a);
     pri = LOAD(a);
     NEXT(2);
 }
-op_LREF_ALT: {
+op_LREF_ALT : {
     const cell a = LOAD(OPERAND(1));
     CHECK_INSIDE(a);
     alt = LOAD(a);
     NEXT(2);
 }
-op_LREF_S_PRI: {
+op_LREF_S_PRI : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     const cell b = LOAD(a);
@@ -211,7 +211,7 @@ op_LREF_S_PRI: {
     pri = LOAD(b);
     NEXT(2);
 }
-op_LREF_S_ALT: {
+op_LREF_S_ALT : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     const cell b = LOAD(a);
@@ -223,7 +223,7 @@ op_LOAD_I:
     CHECK_VALID(pri);
     pri = LOAD(pri);
     NEXT(1);
-op_LODB_I: {
+op_LODB_I : {
     CHECK_VALID(pri);
     const ucell a = static_cast<ucell>(pri);
     switch (OPERAND(1)) {
@@ -262,31 +262,31 @@ op_STOR_PRI:
 op_STOR_ALT:
     STORE(OPERAND(1), alt);
     NEXT(2);
-op_STOR_S_PRI: {
+op_STOR_S_PRI : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     STORE(a, pri);
     NEXT(2);
 }
-op_STOR_S_ALT: {
+op_STOR_S_ALT : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     STORE(a, alt);
     NEXT(2);
 }
-op_SREF_PRI: {
+op_SREF_PRI : {
     const cell a = LOAD(OPERAND(1));
     CHECK_INSIDE(a);
     STORE(a, pri);
     NEXT(2);
 }
-op_SREF_ALT: {
+op_SREF_ALT : {
     const cell a = LOAD(OPERAND(1));
     CHECK_INSIDE(a);
     STORE(a, alt);
     NEXT(2);
 }
-op_SREF_S_PRI: {
+op_SREF_S_PRI : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     const cell b = LOAD(a);
@@ -294,7 +294,7 @@ op_SREF_S_PRI: {
     STORE(b, pri);
     NEXT(2);
 }
-op_SREF_S_ALT: {
+op_SREF_S_ALT : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     const cell b = LOAD(a);
@@ -306,7 +306,7 @@ op_STOR_I:
     CHECK_VALID(alt);
     STORE(alt, pri);
     NEXT(1);
-op_STRB_I: {
+op_STRB_I : {
     CHECK_VALID(alt);
     const ucell a = static_cast<ucell>(alt);
     switch (OPERAND(1)) {
@@ -326,13 +326,13 @@ op_STRB_I: {
     }
     NEXT(2);
 }
-op_LIDX: {
+op_LIDX : {
     const ucell a = static_cast<ucell>(alt) + static_cast<ucell>(pri) * 4;
     CHECK_VALID(a);
     pri = LOAD(a);
     NEXT(1);
 }
-op_LIDX_B: {
+op_LIDX_B : {
     const ucell a = static_cast<ucell>(alt) + (static_cast<ucell>(pri) << (OPERAND(1) & 31));
     CHECK_VALID(a);
     pri = LOAD(a);
@@ -423,7 +423,7 @@ op_PUSH_PRI:
 op_PUSH_ALT:
     PUSH(alt);
     NEXT(1);
-op_PUSH_R: {
+op_PUSH_R : {
     const ucell count = static_cast<ucell>(OPERAND(1));
     if (int64_t(stk) - int64_t(count) * 4 < hea)
         FAIL(AMX_ERR_STACKERR);
@@ -439,7 +439,7 @@ op_PUSH_C:
 op_PUSH:
     PUSH(LOAD(OPERAND(1)));
     NEXT(2);
-op_PUSH_S: {
+op_PUSH_S : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     PUSH(LOAD(a));
@@ -451,7 +451,7 @@ op_POP_PRI:
 op_POP_ALT:
     POP(alt);
     NEXT(1);
-op_STACK: {
+op_STACK : {
     const int64_t moved = int64_t(stk) + OPERAND(1);
     if (moved < int64_t(hea) + kNbAmxStackMargin || (moved & 3))
         FAIL(AMX_ERR_STACKERR);
@@ -463,7 +463,7 @@ op_STACK: {
         NOTIFY(AMX_DBG_CLRSYM, ADDRESS_OF(ip + 2));
     NEXT(2);
 }
-op_HEAP: {
+op_HEAP : {
     const int64_t moved = int64_t(hea) + OPERAND(1);
     if (moved + kNbAmxStackMargin > stk || (moved & 3))
         FAIL(AMX_ERR_STACKERR);
@@ -479,7 +479,7 @@ op_PROC:
     if (hea + kNbAmxStackMargin > stk)
         FAIL(AMX_ERR_STACKERR);
     NEXT(1);
-op_RET: {
+op_RET : {
     cell address;
     POP(frm);
     POP(address);
@@ -492,7 +492,7 @@ op_RET: {
     }
     DISPATCH();
 }
-op_RETN: {
+op_RETN : {
     cell address;
     POP(frm);
     POP(address);
@@ -584,7 +584,7 @@ op_SMUL:
 op_UMUL: // the low 32 bits are the same either way
     pri = Wrap(uint64_t(static_cast<ucell>(pri)) * static_cast<ucell>(alt));
     NEXT(1);
-op_SDIV: {
+op_SDIV : {
     if (alt == 0)
         FAIL(AMX_ERR_DIVIDE);
     const Division d = FlooredDivide(pri, alt);
@@ -592,7 +592,7 @@ op_SDIV: {
     alt = d.remainder;
     NEXT(1);
 }
-op_SDIV_ALT: {
+op_SDIV_ALT : {
     if (pri == 0)
         FAIL(AMX_ERR_DIVIDE);
     const Division d = FlooredDivide(alt, pri);
@@ -600,7 +600,7 @@ op_SDIV_ALT: {
     alt = d.remainder;
     NEXT(1);
 }
-op_UDIV: {
+op_UDIV : {
     if (alt == 0)
         FAIL(AMX_ERR_DIVIDE);
     const ucell dividend = static_cast<ucell>(pri), divisor = static_cast<ucell>(alt);
@@ -608,7 +608,7 @@ op_UDIV: {
     alt = static_cast<cell>(dividend % divisor);
     NEXT(1);
 }
-op_UDIV_ALT: {
+op_UDIV_ALT : {
     if (pri == 0)
         FAIL(AMX_ERR_DIVIDE);
     const ucell dividend = static_cast<ucell>(alt), divisor = static_cast<ucell>(pri);
@@ -658,7 +658,7 @@ op_ZERO_ALT:
 op_ZERO:
     STORE(OPERAND(1), 0);
     NEXT(2);
-op_ZERO_S: {
+op_ZERO_S : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     STORE(a, 0);
@@ -717,7 +717,7 @@ op_INC_ALT:
 op_INC:
     STORE(OPERAND(1), Wrap(uint64_t(static_cast<ucell>(LOAD(OPERAND(1)))) + 1));
     NEXT(2);
-op_INC_S: {
+op_INC_S : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     STORE(a, Wrap(uint64_t(static_cast<ucell>(LOAD(a))) + 1));
@@ -736,7 +736,7 @@ op_DEC_ALT:
 op_DEC:
     STORE(OPERAND(1), Wrap(uint64_t(static_cast<ucell>(LOAD(OPERAND(1)))) - 1));
     NEXT(2);
-op_DEC_S: {
+op_DEC_S : {
     const ucell a = FRAME(1);
     CHECK_INSIDE(a);
     STORE(a, Wrap(uint64_t(static_cast<ucell>(LOAD(a))) - 1));
@@ -746,7 +746,7 @@ op_DEC_I:
     CHECK_VALID(pri);
     STORE(pri, Wrap(uint64_t(static_cast<ucell>(LOAD(pri))) - 1));
     NEXT(1);
-op_MOVS: {
+op_MOVS : {
     const ucell size = static_cast<ucell>(OPERAND(1));
     if (!NbAmxIsValidBlock(static_cast<ucell>(pri), size, hea, stk, stp)
         || !NbAmxIsValidBlock(static_cast<ucell>(alt), size, hea, stk, stp))
@@ -754,7 +754,7 @@ op_MOVS: {
     std::memmove(mem + static_cast<ucell>(alt), mem + static_cast<ucell>(pri), size);
     NEXT(2);
 }
-op_CMPS: {
+op_CMPS : {
     const ucell size = static_cast<ucell>(OPERAND(1));
     if (!NbAmxIsValidBlock(static_cast<ucell>(pri), size, hea, stk, stp)
         || !NbAmxIsValidBlock(static_cast<ucell>(alt), size, hea, stk, stp))
@@ -764,7 +764,7 @@ op_CMPS: {
     pri = order < 0 ? -1 : order > 0 ? 1 : 0;
     NEXT(2);
 }
-op_FILL: {
+op_FILL : {
     const ucell size = static_cast<ucell>(OPERAND(1)) & ~3u;
     if (!NbAmxIsValidBlock(static_cast<ucell>(alt), size, hea, stk, stp))
         FAIL(AMX_ERR_MEMACCESS);
@@ -830,7 +830,7 @@ op_JUMP_PRI:
         FAIL(AMX_ERR_INVINSTR);
     ip = code + static_cast<ucell>(pri) / 4;
     DISPATCH();
-op_SWITCH: {
+op_SWITCH : {
     // The case table: CASETBL, count, default target, then (value, target) records; the
     // first record equal to PRI wins.
     const NbAmxSlot* const cases = TARGET(1);
@@ -844,7 +844,7 @@ op_SWITCH: {
     }
     DISPATCH();
 }
-op_SWITCH_DENSE: {
+op_SWITCH_DENSE : {
     const NbAmxSlot* const cases = TARGET(1);
     const ucell index = static_cast<ucell>(pri) - static_cast<ucell>(cases[3]);
     if (index < static_cast<ucell>(cases[1]))
@@ -853,13 +853,13 @@ op_SWITCH_DENSE: {
         ip = reinterpret_cast<const NbAmxSlot*>(cases[2]);
     DISPATCH();
 }
-op_SWAP_PRI: {
+op_SWAP_PRI : {
     const cell value = LOAD(stk);
     STORE(stk, pri);
     pri = value;
     NEXT(1);
 }
-op_SWAP_ALT: {
+op_SWAP_ALT : {
     const cell value = LOAD(stk);
     STORE(stk, alt);
     alt = value;
@@ -871,7 +871,7 @@ op_PUSHADDR:
 op_NOP:
     NEXT(1);
 
-call_native: {
+call_native : {
     amx->pri = pri;
     amx->alt = alt;
     amx->frm = frm;

@@ -146,8 +146,7 @@ uint64_t ValuesAtMixRate(uint64_t frames, int channels, int rate)
 {
     if (frames == 0)
         return 0;
-    const uint64_t out
-        = rate == NbAudioMixRate ? frames : (frames - 1) * NbAudioMixRate / rate + 1;
+    const uint64_t out = rate == NbAudioMixRate ? frames : (frames - 1) * NbAudioMixRate / rate + 1;
     return out * static_cast<uint64_t>(channels);
 }
 

@@ -20,8 +20,7 @@ bool OwnedByThisProcess(Display* display, Window window, Atom pidAtom)
             != Success
         || data == nullptr)
         return false;
-    const bool ours
-        = type == XA_CARDINAL && format == 32 && count == 1
+    const bool ours = type == XA_CARDINAL && format == 32 && count == 1
         && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
     XFree(data);
     return ours;

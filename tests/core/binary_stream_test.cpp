@@ -48,7 +48,7 @@ TEST(BinaryStream, FieldsAreLittleEndianAndRoundTrip)
 
 TEST(BinaryStream, ShortReadsFailAndStayFailed)
 {
-    const char bytes[] = {1, 2, 3};
+    const char bytes[] = { 1, 2, 3 };
     wxMemoryInputStream in(bytes, sizeof bytes);
     NbStreamReader reader(in);
     EXPECT_EQ(reader.ReadInt32(), 0);
@@ -58,7 +58,7 @@ TEST(BinaryStream, ShortReadsFailAndStayFailed)
 
 TEST(BinaryStream, AStringLongerThanTheStreamFailsWithoutAllocatingIt)
 {
-    const char bytes[] = {'\xFF', '\xFF', '\xFF', '\x7F', 'a', 'b'};
+    const char bytes[] = { '\xFF', '\xFF', '\xFF', '\x7F', 'a', 'b' };
     wxMemoryInputStream in(bytes, sizeof bytes);
     NbStreamReader reader(in);
     EXPECT_EQ(reader.ReadString(), "");
@@ -67,7 +67,7 @@ TEST(BinaryStream, AStringLongerThanTheStreamFailsWithoutAllocatingIt)
 
 TEST(BinaryStream, EmptyStringLeavesTheTargetAsItWas)
 {
-    const char bytes[] = {0, 0, 0, 0, 1, 0, 0, 0, 'x'};
+    const char bytes[] = { 0, 0, 0, 0, 1, 0, 0, 0, 'x' };
     wxMemoryInputStream in(bytes, sizeof bytes);
     NbStreamReader reader(in);
     std::string target = "kept";

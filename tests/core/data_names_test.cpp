@@ -8,13 +8,13 @@ TEST(DataNames, NormalisationFoldsSlashesOncePerPairAndLowersAscii)
         const char* Given;
         const char* Expected;
     } cases[] = {
-        {"Levels\\Start.LEVEL", "levels/start.level"},
-        {"a//b", "a/b"},
-        {"a///b", "a//b"},
-        {"a////b", "a//b"},
-        {"a\\\\b", "a/b"},
-        {"\xC4Hello", "\xC4hello"}, // bytes above 127 are kept as they are
-        {"", ""},
+        { "Levels\\Start.LEVEL", "levels/start.level" },
+        { "a//b", "a/b" },
+        { "a///b", "a//b" },
+        { "a////b", "a//b" },
+        { "a\\\\b", "a/b" },
+        { "\xC4Hello", "\xC4hello" }, // bytes above 127 are kept as they are
+        { "", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormaliseDataName(c.Given), c.Expected) << c.Given;
@@ -26,10 +26,10 @@ TEST(DataNames, PackNamesFoldCaseAndBackslashesButKeepDoubledSlashes)
         const char* Given;
         const char* Expected;
     } cases[] = {
-        {"Sounds\\Hit.WAV", "sounds/hit.wav"},
-        {"sounds//hit.wav", "sounds//hit.wav"},
-        {"Anim\\\\Walk.ani", "anim//walk.ani"},
-        {"", ""},
+        { "Sounds\\Hit.WAV", "sounds/hit.wav" },
+        { "sounds//hit.wav", "sounds//hit.wav" },
+        { "Anim\\\\Walk.ani", "anim//walk.ani" },
+        { "", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NormalisePackName(c.Given), c.Expected) << c.Given;
@@ -41,9 +41,15 @@ TEST(DataNames, ConfinementRefusesNamesThatLeaveTheData)
         const char* Name;
         bool Confined;
     } cases[] = {
-        {"anim/walk.ani", true},   {"./a.tga", true},     {"a/../b.tga", true},
-        {"../secret", false},      {"a/../../b", false},  {"/etc/passwd", false},
-        {"c:/windows/x", false},   {"", false},           {"..", false},
+        { "anim/walk.ani", true },
+        { "./a.tga", true },
+        { "a/../b.tga", true },
+        { "../secret", false },
+        { "a/../../b", false },
+        { "/etc/passwd", false },
+        { "c:/windows/x", false },
+        { "", false },
+        { "..", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsConfinedDataName(c.Name), c.Confined) << c.Name;

@@ -46,5 +46,7 @@ TEST(Latin1Text, AccentedNamesSurviveTheToolkitsStringsAndPaths)
 
 TEST(Latin1Text, CharactersBeyondLatin1BecomeQuestionMarks)
 {
-    EXPECT_EQ(NbToLatin1(wxString::FromUTF8("a\xE2\x82\xAC" "b\xF0\x9F\x98\x80")), "a?b?");
+    EXPECT_EQ(NbToLatin1(wxString::FromUTF8("a\xE2\x82\xAC"
+                                            "b\xF0\x9F\x98\x80")),
+        "a?b?");
 }

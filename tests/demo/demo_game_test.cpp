@@ -17,12 +17,12 @@
 
 #include "engine/engine.h"
 #include "tests/demo/screenshot.h"
-#include "tools/demo_builder/level_description.h"
-#include "world/entity.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_server.h"
+#include "tools/demo_builder/level_description.h"
+#include "world/entity.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 // without a dialog stopping it.
 #include <cstdio>
 
-#include "shell/app.h"
 #include "core/latin1_text.h"
+#include "shell/app.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
 
-#include "render/renderer.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "tests/support/test_support.h"
 #include "tests/world/record_bytes.h"
 #include "world/entity.h"

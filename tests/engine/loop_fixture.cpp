@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "natives/native_table.h"
 #include "script/native_frame.h"
 #include "script/native_table.h"
-#include "natives/native_table.h"
 #include "script/script.h"
 
 namespace {

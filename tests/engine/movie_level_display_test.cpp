@@ -11,9 +11,9 @@
 #include <GL/gl.h>
 #include <wx/colour.h>
 
-#include "render/renderer.h"
 #include "engine/game_loop.h"
 #include "engine/movie_level.h"
+#include "render/renderer.h"
 #include "tests/engine/movie_test_data.h"
 #include "tests/render/gl_suite.h"
 #include "tests/support/test_support.h"

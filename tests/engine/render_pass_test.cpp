@@ -9,8 +9,8 @@
 #include <wx/glcanvas.h>
 #include <wx/wfstream.h>
 
-#include "render/renderer.h"
 #include "engine/game.h"
+#include "render/renderer.h"
 #include "script/native_table.h"
 #include "script/script.h"
 #include "script/script_event.h"

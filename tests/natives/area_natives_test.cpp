@@ -170,7 +170,8 @@ TEST_F(IterationFilters, AFaultInThePublicEndsTheWalkWithTheCallsMadeSoFar)
     EXPECT_EQ(Call(*Script, "iterate_fault"), 1);
     EXPECT_EQ(Visited().size(), 2u);
     EXPECT_EQ(MessageTexts(),
-        (std::vector<std::string> { "Fatal Script Error: Divide by zero at NbScript_IterateEntities" }));
+        (std::vector<std::string> {
+            "Fatal Script Error: Divide by zero at NbScript_IterateEntities" }));
 }
 
 TEST_F(AreaNativesTest, AreasCoverTheirCentreLessHalfTheSizeOnwards)
@@ -189,7 +190,10 @@ TEST_F(AreaNativesTest, AreasCoverTheirCentreLessHalfTheSizeOnwards)
         { 101, 50, { HandleOf(in), HandleOf(right) } }, // the same left edge, reaching 250
         { 100, 51, { HandleOf(in), HandleOf(below) } }, // reaching y 225
         { 100, 52, { HandleOf(in), HandleOf(below), HandleOf(above) } }, // y 174 .. 225
-        { 0, 50, {} }, { 100, 0, {} }, { -1, 50, {} }, { 100, -50, {} },
+        { 0, 50, {} },
+        { 100, 0, {} },
+        { -1, 50, {} },
+        { 100, -50, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
@@ -197,12 +201,13 @@ TEST_F(AreaNativesTest, AreasCoverTheirCentreLessHalfTheSizeOnwards)
             static_cast<cell>(c.Expected.size()));
         EXPECT_EQ(Visited(), c.Expected);
         for (const NbEntity* entity : { &in, &right, &below, &above }) {
-            const bool expected
-                = std::find(c.Expected.begin(), c.Expected.end(), HandleOf(*entity)) != c.Expected.end();
+            const bool expected = std::find(c.Expected.begin(), c.Expected.end(), HandleOf(*entity))
+                != c.Expected.end();
             EXPECT_EQ(Call(*Script, "inside", HandleOf(*entity), 200, 200, c.Width, c.Height),
                 expected ? 1 : 0);
         }
-        EXPECT_EQ(Call(*Script, "inside", 0, 200, 200, c.Width, c.Height), c.Expected.empty() ? 0 : 1);
+        EXPECT_EQ(
+            Call(*Script, "inside", 0, 200, 200, c.Width, c.Height), c.Expected.empty() ? 0 : 1);
     }
 }
 
@@ -246,7 +251,8 @@ TEST_F(AreaNativesTest, AreasOfAnySizeAnswerWhatTheyCover)
         EXPECT_EQ(Call(*Script, "iterate_area", c.Cx, c.Cy, c.Width, c.Height),
             static_cast<cell>(c.Expected.size()));
         EXPECT_EQ(Visited(), c.Expected);
-        EXPECT_EQ(Call(*Script, "inside", 0, c.Cx, c.Cy, c.Width, c.Height), c.Expected.empty() ? 0 : 1);
+        EXPECT_EQ(
+            Call(*Script, "inside", 0, c.Cx, c.Cy, c.Width, c.Height), c.Expected.empty() ? 0 : 1);
     }
     EXPECT_EQ(Call(*Script, "collision", INT_MIN, INT_MIN, INT_MAX, INT_MAX, HandleOf(origin)), 0);
 }

@@ -11,7 +11,6 @@ constexpr int32_t kKind = 40;
 
 class EntityScriptNativesTest : public NativesTest {
 protected:
-
     cell Call(NbScript& script, const std::string& name, cell a1 = 0, cell a2 = 0)
     {
         return script.CallPublic(script.FindPublic(name), a1, a2, 0, 0, 0);

@@ -9,7 +9,6 @@ constexpr int32_t kKind = 40;
 
 class EventNativesTest : public NativesTest {
 protected:
-
 };
 
 TEST_F(EventNativesTest, EveryNativeTheScriptDeclaresIsBound)
@@ -44,9 +43,16 @@ TEST_F(EventNativesTest, AddCommandEventRegistersAHandlerWithItsFilters)
 {
     auto script = Load("eventnatives");
     EXPECT_EQ(Call(*script, "handler", kKind, 77, 5), 0);
-    FireEvent({ .Kind = kKind, .Parameter = 9, .Other = 78, .Value1 = 1, .Value2 = 2, .Value3 = 3 }); // neither filter matches
-    FireEvent({ .Kind = kKind, .Parameter = 9, .Other = 77, .Value1 = 1, .Value2 = 2, .Value3 = 3 });
-    FireEvent({ .Kind = kKind, .Parameter = 5, .Other = 78, .Value1 = 4, .Value2 = 5, .Value3 = 6 });
+    FireEvent({ .Kind = kKind,
+        .Parameter = 9,
+        .Other = 78,
+        .Value1 = 1,
+        .Value2 = 2,
+        .Value3 = 3 }); // neither filter matches
+    FireEvent(
+        { .Kind = kKind, .Parameter = 9, .Other = 77, .Value1 = 1, .Value2 = 2, .Value3 = 3 });
+    FireEvent(
+        { .Kind = kKind, .Parameter = 5, .Other = 78, .Value1 = 4, .Value2 = 5, .Value3 = 6 });
     ASSERT_EQ(TestNatives().Calls.size(), 2u);
     EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { 77, 9, 1, 2, 3 }));
     EXPECT_EQ(TestNatives().Calls[1].Args, (std::vector<cell> { 78, 5, 4, 5, 6 }));

@@ -93,13 +93,13 @@ TEST_F(GeometryNativesTest, LineSideIsTheSignedDistanceInSinglePrecision)
         { -0.3f, 0.7f, 0.1f, 0.1f, 0.9f, 0.45f, 0xbf35c400 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Px << "," << c.Py << " against " << c.Ax << ","
-                                        << c.Ay << " " << c.Bx << "," << c.By);
+        SCOPED_TRACE(testing::Message() << c.Px << "," << c.Py << " against " << c.Ax << "," << c.Ay
+                                        << " " << c.Bx << "," << c.By);
         EXPECT_EQ(static_cast<uint32_t>(LineSide(c.Px, c.Py, c.Ax, c.Ay, c.Bx, c.By)), c.Bits);
         // The other way round the sign changes (0 stays 0); the rounding may differ.
         const float original = std::bit_cast<float>(cell(c.Bits));
         const float swapped = std::bit_cast<float>(LineSide(c.Px, c.Py, c.Bx, c.By, c.Ax, c.Ay));
-        EXPECT_EQ(swapped < 0, original > 0);
+        EXPECT_EQ(swapped<0, original> 0);
         EXPECT_EQ(swapped > 0, original < 0);
         EXPECT_NEAR(swapped, -original, std::abs(original) * 1e-6f);
     }
@@ -115,7 +115,12 @@ TEST_F(GeometryNativesTest, TrianglesHoldTheirInsideAndEdgesWhicheverWayRound)
         cell Inside;
     };
     const Case cases[] = {
-        { 10, 10, 1 }, { 60, 60, 0 }, { 50, 0, 1 }, { 0, 0, 1 }, { 50, 50, 1 }, { -1, 5, 0 },
+        { 10, 10, 1 },
+        { 60, 60, 0 },
+        { 50, 0, 1 },
+        { 0, 0, 1 },
+        { 50, 50, 1 },
+        { -1, 5, 0 },
         { 0, 101, 0 },
     };
     for (const bool reversed : { false, true }) {
@@ -153,18 +158,21 @@ TEST_F(GeometryNativesTest, MarginsWidenTheVisibleAreaWithoutWrapping)
     const Case cases[] = {
         { 1000, 1000, 0, 0, 0 }, // no view, no margin: no area
         { 1000, 1000, 1, 1, 1 }, // the area 999 .. 1000 meets the 3 x 3 square
-        { 997, 997, 1, 1, 1 }, { 996, 996, 1, 1, 0 }, // its square reaches 999 / 998
+        { 997, 997, 1, 1, 1 },
+        { 996, 996, 1, 1, 0 }, // its square reaches 999 / 998
         { 1001, 1000, 1, 1, 0 }, // the area's last column is 1000
         // The area reaches from 1000 - Max to 1000 + Max - 1, far beyond 32 bits.
-        { Min + 1001, Min + 1001, Max, Max, 1 }, { Min + 998, 0, Max, Max, 0 }, // its square ends one short
-        { Max, Max, Max, Max, 1 }, { 0, 0, Min, Min, 0 },
+        { Min + 1001, Min + 1001, Max, Max, 1 },
+        { Min + 998, 0, Max, Max, 0 }, // its square ends one short
+        { Max, Max, Max, Max, 1 },
+        { 0, 0, Min, Min, 0 },
         { 0, 0, -5, 10, 0 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " margins " << c.MarginX << ","
-                                        << c.MarginY);
-        EXPECT_EQ(Call(*Script, "on_screen", HandleOf(At(c.X, c.Y)), c.MarginX, c.MarginY),
-            c.Visible);
+        SCOPED_TRACE(testing::Message()
+            << c.X << "," << c.Y << " margins " << c.MarginX << "," << c.MarginY);
+        EXPECT_EQ(
+            Call(*Script, "on_screen", HandleOf(At(c.X, c.Y)), c.MarginX, c.MarginY), c.Visible);
     }
     Game.ActiveCamera = nullptr;
     EXPECT_EQ(Call(*Script, "on_screen", HandleOf(At(1000, 1000)), 10, 10), 0);

@@ -2,12 +2,12 @@
 // function, no name is bound twice, and the include files declare exactly the rows bound.
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <vector>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -241,8 +241,8 @@ TEST(NativeTable, EveryRowOfEveryFamilyIsANameOfTheTableWithAFunction)
     for (const NbNativeFamily& family : GetNativeFamilies()) {
         const AMX_NATIVE_INFO* row = family.Rows;
         for (; row->name; ++row) {
-            EXPECT_TRUE(known.contains(row->name))
-                << '"' << row->name << "\" of family " << family.Name << " is not a name of the table";
+            EXPECT_TRUE(known.contains(row->name)) << '"' << row->name << "\" of family "
+                                                   << family.Name << " is not a name of the table";
             EXPECT_NE(row->func, nullptr) << row->name;
         }
         EXPECT_EQ(row->func, nullptr) << family.Name << " ends with an empty entry";
@@ -299,7 +299,8 @@ TEST(NativeTable, EveryFamilyIsIncludedByTheEngineIncludeFile)
     std::stringstream text;
     text << in.rdbuf();
     for (const NbNativeFamily& family : GetNativeFamilies())
-        EXPECT_NE(text.str().find(std::string("#include <nb_") + family.Name + ">"), std::string::npos)
+        EXPECT_NE(
+            text.str().find(std::string("#include <nb_") + family.Name + ">"), std::string::npos)
             << family.Name;
 }
 

@@ -82,12 +82,14 @@ protected:
         Scripts.push_back(std::move(script));
         return *Scripts.back();
     }
-    template <typename... Cells> static cell Call(NbScript& script, const std::string& name, Cells... args)
+    template <typename... Cells>
+    static cell Call(NbScript& script, const std::string& name, Cells... args)
     {
         const cell cells[5] = { static_cast<cell>(args)... };
         const int32_t index = script.FindPublic(name);
         EXPECT_GE(index, 0) << "no public " << name;
-        const cell result = script.CallPublic(index, cells[0], cells[1], cells[2], cells[3], cells[4]);
+        const cell result
+            = script.CallPublic(index, cells[0], cells[1], cells[2], cells[3], cells[4]);
         EXPECT_EQ(script.GetLastError(), AMX_ERR_NONE) << name;
         return result;
     }
@@ -160,7 +162,8 @@ TEST_F(NativesDisplay, ConversionsUseTheCanvasSizeAtEachCall)
             Call(script, "round_trip", c.World[0], c.World[1], c.World[2]);
             const auto& calls = TestNatives().Calls;
             ASSERT_EQ(calls.size(), 2u);
-            EXPECT_EQ(calls[0].Args, (std::vector<cell> { c.Screen[0], c.Screen[1], c.Screen[2], -1 }));
+            EXPECT_EQ(
+                calls[0].Args, (std::vector<cell> { c.Screen[0], c.Screen[1], c.Screen[2], -1 }));
             // Back to the world: the same x and y.
             EXPECT_EQ(calls[1].Args, (std::vector<cell> { c.World[0], c.World[1], -1 }));
 
@@ -193,11 +196,17 @@ TEST_F(NativesDisplay, VisibilityOnScreenAtTheEdgesOfTheCanvas)
     };
     const Case cases[] = {
         { -31, 0, true, 0, 0, 1 }, // one column on the screen
-        { -32, 0, true, 0, 0, 0 }, { -32, 0, true, 1, 0, 1 }, { 0, -32, true, 0, 1, 1 },
+        { -32, 0, true, 0, 0, 0 },
+        { -32, 0, true, 1, 0, 1 },
+        { 0, -32, true, 0, 1, 1 },
         { 799, 599, false, 0, 0, 1 }, // 3 x 3 without an image
-        { 800, 0, false, 0, 0, 0 }, { 0, 600, false, 0, 0, 0 }, { 800, 0, false, 1, 0, 1 },
-        { 400, 300, true, -399, 0, 1 }, { 400, 300, true, -400, 0, 0 }, // no area left
-        { 100, 100, true, -100, -100, 1 }, { 99, 100, true, -132, 0, 0 },
+        { 800, 0, false, 0, 0, 0 },
+        { 0, 600, false, 0, 0, 0 },
+        { 800, 0, false, 1, 0, 1 },
+        { 400, 300, true, -399, 0, 1 },
+        { 400, 300, true, -400, 0, 0 }, // no area left
+        { 100, 100, true, -100, -100, 1 },
+        { 99, 100, true, -132, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << (c.Image ? " image" : "")
@@ -385,8 +394,8 @@ TEST_F(NativesDisplay, LinesRectanglesAndBarsLandWhereTheyAreAsked)
     Renderer.SetClearColour(wxColour(0, 0, 0));
 }
 
-// A font of 16 x 8 solid glyphs of 8 x 8 pixels: texts made by scripts show on the next frame, change
-// with SetText, and measure glyph by glyph.
+// A font of 16 x 8 solid glyphs of 8 x 8 pixels: texts made by scripts show on the next frame,
+// change with SetText, and measure glyph by glyph.
 TEST_F(NativesDisplay, FontsAndTextControlsShowOnTheNextFrame)
 {
     NbScript& script = Script("drawingnatives");
@@ -443,9 +452,12 @@ TEST_F(NativesDisplay, ForcedBlendModesApplyToTheNextSprites)
         bool Blended;
     };
     const Step steps[] = {
-        { 3, NbBlendAlpha, true }, { 4, NbBlendAlpha, true }, // other values leave it
-        { 1, NbBlendPerTexture, false }, { 2, NbBlendAlphaTest, false },
-        { 0, NbBlendAlphaTest, false }, { 3, NbBlendAlpha, true },
+        { 3, NbBlendAlpha, true },
+        { 4, NbBlendAlpha, true }, // other values leave it
+        { 1, NbBlendPerTexture, false },
+        { 2, NbBlendAlphaTest, false },
+        { 0, NbBlendAlphaTest, false },
+        { 3, NbBlendAlpha, true },
     };
     Core.Drawing = 1;
     for (const Step& step : steps) {

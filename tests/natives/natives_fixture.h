@@ -23,7 +23,8 @@ protected:
         const cell cells[5] = { static_cast<cell>(args)... };
         const int32_t index = script.FindPublic(name);
         EXPECT_GE(index, 0) << "no public " << name;
-        const cell result = script.CallPublic(index, cells[0], cells[1], cells[2], cells[3], cells[4]);
+        const cell result
+            = script.CallPublic(index, cells[0], cells[1], cells[2], cells[3], cells[4]);
         EXPECT_EQ(script.GetLastError(), AMX_ERR_NONE) << name;
         return result;
     }

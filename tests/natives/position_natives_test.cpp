@@ -51,9 +51,14 @@ TEST_F(PositionNativesTest, ShiftsMoveTheReportedPositionAndItsCellsOnly)
         int32_t X, Y; // reported, from a stored position (10, 300)
     };
     const Case cases[] = {
-        { 0.75f, 10, 300 }, { 1.5f, 11, 301 }, { -0.5f, 9, 299 }, { -1.5f, 8, 298 },
+        { 0.75f, 10, 300 },
+        { 1.5f, 11, 301 },
+        { -0.5f, 9, 299 },
+        { -1.5f, 8, 298 },
         { 300.0f, 310, 600 }, // other cells
-        { 3e9f, IntMax, IntMax }, { -3e9f, IntMin, IntMin }, { inf, IntMax, IntMax },
+        { 3e9f, IntMax, IntMax },
+        { -3e9f, IntMin, IntMin },
+        { inf, IntMax, IntMax },
         { nan, 10, 300 }, // no number moves nothing
         { 0.0f, 10, 300 },
     };
@@ -118,7 +123,8 @@ TEST_F(PositionNativesTest, HandlesThatNameNoEntityTouchNothing)
         NbEntity entity;
         gone = entity.GetHandle();
     }
-    for (const cell handle : { cell(0), cell(NbEntityRegistry::EngineHandle), cell(gone), cell(-7) }) {
+    for (const cell handle :
+        { cell(0), cell(NbEntityRegistry::EngineHandle), cell(gone), cell(-7) }) {
         SCOPED_TRACE(handle);
         Game.Redraw = 0;
         EXPECT_EQ(Call(*Script, "set_pos", handle, 1, 2, 3), 10);
@@ -204,7 +210,8 @@ TEST_F(PositionNativesTest, ConversionsWriteNoReferenceWhenOneDoesNotResolve)
     cell address = 0;
     cell* cells = nullptr;
     ASSERT_EQ(amx_Allot(amx, 3, &address, &cells), AMX_ERR_NONE);
-    const cell good[3] = { address, address + cell(sizeof(cell)), address + 2 * cell(sizeof(cell)) };
+    const cell good[3]
+        = { address, address + cell(sizeof(cell)), address + 2 * cell(sizeof(cell)) };
     const auto reset = [&] {
         cells[0] = 11;
         cells[1] = 22;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/renderer.h"
 #include "platform/display/gamma_ramp.h"
+#include "render/renderer.h"
 #include "tests/render/gl_test_window.h"
 
 template <int WindowWidth, int WindowHeight, class Base = ::testing::Test>

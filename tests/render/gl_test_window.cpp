@@ -12,8 +12,8 @@ NbGLTestWindow::NbGLTestWindow(int width, int height)
     attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
     if (!wxGLCanvas::IsDisplaySupported(attributes))
         return;
-    Window = new wxFrame(nullptr, wxID_ANY, "renderer test", wxPoint(0, 0), wxDefaultSize,
-                         wxBORDER_NONE);
+    Window = new wxFrame(
+        nullptr, wxID_ANY, "renderer test", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
     Window->SetClientSize(width, height);
     GLCanvas = new wxGLCanvas(Window, attributes, wxID_ANY, wxPoint(0, 0), wxSize(width, height));
     Window->Show();

@@ -26,8 +26,8 @@ TEST(Letterbox, ThePictureIsAsLargeAsFitsCentredWithItsAspectKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(NbPlaceLetterbox(c.GameWidth, c.GameHeight, c.WindowWidth, c.WindowHeight),
-            c.Expected);
+        EXPECT_EQ(
+            NbPlaceLetterbox(c.GameWidth, c.GameHeight, c.WindowWidth, c.WindowHeight), c.Expected);
     }
 }
 

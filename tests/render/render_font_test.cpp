@@ -20,7 +20,8 @@ wxImage FontImage(const std::vector<GlyphColumns>& glyphs, int columns, int rows
         const int cellX = int(g % columns) * Cell, cellY = int(g / columns) * Cell;
         for (int y = 0; y < Cell; ++y)
             for (int x = glyphs[g].From; x <= glyphs[g].To; ++x)
-                pixels[size_t(cellY + y) * columns * Cell + cellX + x] = 0xFFFFFF00 | glyphs[g].Alpha;
+                pixels[size_t(cellY + y) * columns * Cell + cellX + x]
+                    = 0xFFFFFF00 | glyphs[g].Alpha;
     }
     return MakeImage(columns * Cell, rows * Cell, pixels);
 }
@@ -28,8 +29,14 @@ wxImage FontImage(const std::vector<GlyphColumns>& glyphs, int columns, int rows
 // Glyphs A (5 wide at 1), B (6 wide), C (7 wide), D empty, E (a pixel in column 0),
 // F (alpha 128 only: empty), G (a pixel in the last column), H (alpha 129 in column 3).
 const std::vector<GlyphColumns> Glyphs = {
-    {1, 5, 255}, {0, 5, 255}, {0, 6, 255}, {1, 0, 0},
-    {0, 0, 255}, {0, 7, 128}, {7, 7, 200}, {3, 3, 129},
+    { 1, 5, 255 },
+    { 0, 5, 255 },
+    { 0, 6, 255 },
+    { 1, 0, 0 },
+    { 0, 0, 255 },
+    { 0, 7, 128 },
+    { 7, 7, 200 },
+    { 3, 3, 129 },
 };
 
 TEST_F(FontTest, ProportionalGlyphsAreMeasuredFromTheAlphaPlane)
@@ -46,8 +53,8 @@ TEST_F(FontTest, ProportionalGlyphsAreMeasuredFromTheAlphaPlane)
     EXPECT_EQ(record->ImageHeight, 16);
     EXPECT_EQ(record->FirstCharacter, 'A');
     // Empty glyphs take the average of the measured ones: (5 + 6 + 7 + 1 + 1 + 1) / 6 = 3.
-    EXPECT_EQ(record->GlyphWidths, (std::vector<int32_t>{5, 6, 7, 3, 1, 3, 1, 1}));
-    EXPECT_EQ(record->GlyphOffsets, (std::vector<int32_t>{1, 0, 0, 0, 0, 0, 7, 3}));
+    EXPECT_EQ(record->GlyphWidths, (std::vector<int32_t> { 5, 6, 7, 3, 1, 3, 1, 1 }));
+    EXPECT_EQ(record->GlyphOffsets, (std::vector<int32_t> { 1, 0, 0, 0, 0, 0, 7, 3 }));
     const NbRenderTexture* texture = Renderer.Texture(record->TextureIndex);
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->Valid);
@@ -62,9 +69,9 @@ TEST_F(FontTest, FontsWithoutMeasurementUseTheCellWidth)
         bool Proportional;
         int32_t ExpectedWidth;
     } cases[] = {
-        {"not asked", FontImage(Glyphs, 4, 2), false, 8},
-        {"no alpha plane", SolidImage(32, 16, White), true, 8},
-        {"no drawn pixel at all", FontImage({}, 4, 2), true, 8},
+        { "not asked", FontImage(Glyphs, 4, 2), false, 8 },
+        { "no alpha plane", SolidImage(32, 16, White), true, 8 },
+        { "no drawn pixel at all", FontImage({}, 4, 2), true, 8 },
     };
     for (const Case& c : cases) {
         const int32_t font = Renderer.AddFont(c.Image, 4, 2, 'A', c.Proportional);
@@ -80,7 +87,8 @@ TEST_F(FontTest, GridsWithoutCellsMakeNoFont)
 {
     struct Case {
         int32_t Columns, Rows;
-    } cases[] = {{0, 2}, {4, 0}, {-1, 2}, {4, -3}, {33, 2}, {4, 17}, {INT32_MIN, INT32_MIN}};
+    } cases[] = { { 0, 2 }, { 4, 0 }, { -1, 2 }, { 4, -3 }, { 33, 2 }, { 4, 17 },
+        { INT32_MIN, INT32_MIN } };
     const wxImage image = FontImage(Glyphs, 4, 2);
     for (const Case& c : cases) {
         EXPECT_EQ(Renderer.AddFont(image, c.Columns, c.Rows, 'A', true), -1)
@@ -101,10 +109,12 @@ TEST_F(FontTest, TextWidthCountsSpacingAfterEveryCharacter)
         int32_t Spacing;
         int32_t Width;
     } cases[] = {
-        {"ABC", 2, 24}, {"ABC", 0, 18}, {"ABC", -1, 15}, {"", 5, 0},
-        {"A~", 1, 7},          // '~' is past the last glyph: spacing only
-        {"\x10" "A", 2, 9},    // below the first character: spacing only
-        {"\xC1", 3, 3},        // bytes above 127 are characters 128-255, not negative
+        { "ABC", 2, 24 }, { "ABC", 0, 18 }, { "ABC", -1, 15 }, { "", 5, 0 },
+        { "A~", 1, 7 }, // '~' is past the last glyph: spacing only
+        { "\x10"
+          "A",
+            2, 9 }, // below the first character: spacing only
+        { "\xC1", 3, 3 }, // bytes above 127 are characters 128-255, not negative
     };
     for (const Case& c : cases)
         EXPECT_EQ(Renderer.GetTextWidth(font, c.Text, c.Spacing), c.Width) << c.Text;
@@ -121,17 +131,19 @@ TEST_F(FontTest, TextIsDrawnFromTheFirstDrawnColumnOnWithAlignment)
         int Left, Right; // of the lit pixels
         int32_t Advance;
     } cases[] = {
-        {"ABC", 2, 10, NbAlignLeft, 10, 31, 24},
-        {"ABC", 2, 50, NbAlignRight, 26, 47, 24},   // width 24 ends at 50
-        {"ABC", 3, 40, NbAlignCentre, 27, 50, 27},  // width 27: 13 to the left
-        {"ABC", 2, 10, 9, 10, 31, 24},              // unknown alignment: left
-        {"\x10" "A", 2, 10, NbAlignLeft, 12, 16, 9},
-        {"G", 0, 20, NbAlignLeft, 20, 20, 1},       // offset 7 in its cell
+        { "ABC", 2, 10, NbAlignLeft, 10, 31, 24 },
+        { "ABC", 2, 50, NbAlignRight, 26, 47, 24 }, // width 24 ends at 50
+        { "ABC", 3, 40, NbAlignCentre, 27, 50, 27 }, // width 27: 13 to the left
+        { "ABC", 2, 10, 9, 10, 31, 24 }, // unknown alignment: left
+        { "\x10"
+          "A",
+            2, 10, NbAlignLeft, 12, 16, 9 },
+        { "G", 0, 20, NbAlignLeft, 20, 20, 1 }, // offset 7 in its cell
     };
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        const int32_t advance = Renderer.DrawText(font, c.X, 5, 0, c.Text, c.Spacing, *wxRED, 1,
-                                                  c.Alignment);
+        const int32_t advance
+            = Renderer.DrawText(font, c.X, 5, 0, c.Text, c.Spacing, *wxRED, 1, c.Alignment);
         const NbCoverage red = Read().Cover(Red, 60); // G's alpha of 200 lets black through
         EXPECT_EQ(advance, c.Advance) << c.Text << " at " << c.X;
         EXPECT_EQ(red.Left, c.Left) << c.Text << " at " << c.X;
@@ -146,7 +158,7 @@ TEST_F(FontTest, MissingFontsDrawNothingAndAdvanceBySpacing)
     const int32_t font = Renderer.AddFont(FontImage(Glyphs, 4, 2), 4, 2, 'A', true);
     const int32_t deleted = Renderer.AddFont(FontImage(Glyphs, 4, 2), 4, 2, 'A', true);
     Renderer.DeleteFont(deleted);
-    for (int32_t index : {-1, -7, INT32_MIN, deleted, font + 2, 1000}) {
+    for (int32_t index : { -1, -7, INT32_MIN, deleted, font + 2, 1000 }) {
         Renderer.Clear(true);
         EXPECT_EQ(Renderer.DrawText(index, 10, 10, 0, "ABC", 3, *wxRED, 1, NbAlignRight), 9)
             << index;
@@ -184,6 +196,6 @@ TEST_F(FontTest, GlyphsAreBlendedWhateverTheForcedMode)
     Renderer.SetBlendMode(NbBlendAlphaTest);
     Renderer.DrawGlyph(font, 10, 10, 0, 'A', *wxWHITE, 0.4f);
     EXPECT_EQ(Renderer.BlendMode, NbBlendAlpha);
-    EXPECT_TRUE(Near(Read().At(11, 11), {102, 102, 102}, 1));
+    EXPECT_TRUE(Near(Read().At(11, 11), { 102, 102, 102 }, 1));
 }
 } // namespace

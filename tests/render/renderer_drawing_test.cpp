@@ -14,9 +14,9 @@ TEST_F(DrawingTest, SpriteCoversExactlyItsPixels)
     struct Case {
         int W, H, X, Y;
     } cases[] = {
-        {5, 3, 10, 20}, // odd sides: halves are -3..2 and -2..1
-        {4, 4, 0, 0},    {1, 1, 63, 47}, {6, 5, 30, 7}, {2, 7, 50, 40},
-        {7, 2, -3, -1}, // partly off the canvas
+        { 5, 3, 10, 20 }, // odd sides: halves are -3..2 and -2..1
+        { 4, 4, 0, 0 }, { 1, 1, 63, 47 }, { 6, 5, 30, 7 }, { 2, 7, 50, 40 },
+        { 7, 2, -3, -1 }, // partly off the canvas
     };
     for (const Case& c : cases) {
         Renderer.Clear(true);
@@ -39,7 +39,7 @@ namespace {
 // A 2 x 2 texture: red, green on top; blue, yellow below.
 wxImage FourColours()
 {
-    return MakeImage(2, 2, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF});
+    return MakeImage(2, 2, { 0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFF00FF });
 }
 
 // A w x h texture whose left half is red and right half green.
@@ -58,15 +58,15 @@ TEST_F(DrawingTest, FlipsMirrorInsideTheSameRectangle)
         bool FlipX, FlipY;
         NbRgb TopLeft, TopRight, BottomLeft, BottomRight;
     } cases[] = {
-        {false, false, Red, Green, Blue, Yellow},
-        {true, false, Green, Red, Yellow, Blue},
-        {false, true, Blue, Yellow, Red, Green},
-        {true, true, Yellow, Blue, Green, Red},
+        { false, false, Red, Green, Blue, Yellow },
+        { true, false, Green, Red, Yellow, Blue },
+        { false, true, Blue, Yellow, Red, Green },
+        { true, true, Yellow, Blue, Green, Red },
     };
     const int32_t index = Texture(FourColours());
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawSprite(index, {.X = 10, .Y = 20, .FlipX = c.FlipX, .FlipY = c.FlipY});
+        Renderer.DrawSprite(index, { .X = 10, .Y = 20, .FlipX = c.FlipX, .FlipY = c.FlipY });
         const NbSnapshot shot = Read();
         const std::string flips = std::to_string(c.FlipX + 2 * c.FlipY);
         EXPECT_EQ(shot.At(10, 20), c.TopLeft) << "flip " << flips;
@@ -85,23 +85,21 @@ TEST_F(DrawingTest, RotationTurnsClockwiseAboutTheCentreAndScaleFollowsTheRotate
         float Rotation, ScaleX, ScaleY;
         NbCoverage RedArea, GreenArea;
     } cases[] = {
-        {0, 1, 1, {20, 20, 21, 21, 4}, {22, 20, 23, 21, 4}},
-        {90, 1, 1, {21, 19, 22, 20, 4}, {21, 21, 22, 22, 4}},
-        {90, 2, 1, {21, 17, 22, 20, 8}, {21, 21, 22, 24, 8}},
-        {90, 1, 2, {20, 19, 23, 20, 8}, {20, 21, 23, 22, 8}},
-        {-90, 1, 1, {21, 21, 22, 22, 4}, {21, 19, 22, 20, 4}},
-        {180, 1, 1, {22, 20, 23, 21, 4}, {20, 20, 21, 21, 4}},
+        { 0, 1, 1, { 20, 20, 21, 21, 4 }, { 22, 20, 23, 21, 4 } },
+        { 90, 1, 1, { 21, 19, 22, 20, 4 }, { 21, 21, 22, 22, 4 } },
+        { 90, 2, 1, { 21, 17, 22, 20, 8 }, { 21, 21, 22, 24, 8 } },
+        { 90, 1, 2, { 20, 19, 23, 20, 8 }, { 20, 21, 23, 22, 8 } },
+        { -90, 1, 1, { 21, 21, 22, 22, 4 }, { 21, 19, 22, 20, 4 } },
+        { 180, 1, 1, { 22, 20, 23, 21, 4 }, { 20, 20, 21, 21, 4 } },
     };
     const int32_t index = Texture(RedLeftGreenRight(4, 2));
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawSprite(index, {.X = 20,
-                                    .Y = 20,
-                                    .Rotation = c.Rotation,
-                                    .ScaleX = c.ScaleX,
-                                    .ScaleY = c.ScaleY});
+        Renderer.DrawSprite(index,
+            { .X = 20, .Y = 20, .Rotation = c.Rotation, .ScaleX = c.ScaleX, .ScaleY = c.ScaleY });
         const NbSnapshot shot = Read();
-        for (const auto& [colour, expected] : {std::pair{Red, c.RedArea}, {Green, c.GreenArea}}) {
+        for (const auto& [colour, expected] :
+            { std::pair { Red, c.RedArea }, { Green, c.GreenArea } }) {
             const NbCoverage got = shot.Cover(colour);
             const std::string what = "rotation " + std::to_string(c.Rotation) + " scale "
                 + std::to_string(c.ScaleX) + "," + std::to_string(c.ScaleY);
@@ -116,21 +114,21 @@ TEST_F(DrawingTest, RotationTurnsClockwiseAboutTheCentreAndScaleFollowsTheRotate
 
 TEST_F(DrawingTest, ColourAndOpacityModulateTheTexels)
 {
-    const int32_t index = Renderer.CreateSubTexture(Texture(SolidImage(4, 4, White)), 0, 0, 4, 4,
-                                                    false);
-    Renderer.DrawSprite(index, {.Red = 255, .Green = 128, .Blue = 0});
-    Renderer.DrawSprite(index, {.X = 8, .Opacity = 0.6f});
+    const int32_t index
+        = Renderer.CreateSubTexture(Texture(SolidImage(4, 4, White)), 0, 0, 4, 4, false);
+    Renderer.DrawSprite(index, { .Red = 255, .Green = 128, .Blue = 0 });
+    Renderer.DrawSprite(index, { .X = 8, .Opacity = 0.6f });
     const NbSnapshot shot = Read();
-    EXPECT_TRUE(Near(shot.At(1, 1), {255, 128, 0}, 1)) << shot.At(1, 1);
-    EXPECT_TRUE(Near(shot.At(9, 1), {153, 153, 153}, 1)) << shot.At(9, 1);
+    EXPECT_TRUE(Near(shot.At(1, 1), { 255, 128, 0 }, 1)) << shot.At(1, 1);
+    EXPECT_TRUE(Near(shot.At(9, 1), { 153, 153, 153 }, 1)) << shot.At(9, 1);
 }
 
 TEST_F(DrawingTest, SpriteOfAnIndexThatNamesNoRecordDrawsNothing)
 {
     const int32_t index = Texture(SolidImage(2, 2, Red));
-    for (int32_t target : {index, -1, 57}) {
+    for (int32_t target : { index, -1, 57 }) {
         Renderer.Clear(true);
-        Renderer.DrawSprite(target, {.X = 4, .Y = 4});
+        Renderer.DrawSprite(target, { .X = 4, .Y = 4 });
         EXPECT_EQ(Read().CountOther(Black), target == index ? 4 : 0) << target;
     }
 }
@@ -145,9 +143,16 @@ TEST_F(DrawingTest, BlendModeFollowsTheForcedModeAndTheRecordFlag)
         float Opacity;
         int Grey; // -1: nothing drawn
     } cases[] = {
-        {0, true, 0.4f, -1},   {0, true, 0.6f, 255},  {0, false, 0.4f, 102}, {0, false, 0.6f, 153},
-        {1, false, 0.4f, -1},  {1, false, 0.6f, 255}, {1, true, 0.5f, 255},  {2, true, 0.4f, 102},
-        {2, true, 0.6f, 153},  {2, false, 1.0f, 255},
+        { 0, true, 0.4f, -1 },
+        { 0, true, 0.6f, 255 },
+        { 0, false, 0.4f, 102 },
+        { 0, false, 0.6f, 153 },
+        { 1, false, 0.4f, -1 },
+        { 1, false, 0.6f, 255 },
+        { 1, true, 0.5f, 255 },
+        { 2, true, 0.4f, 102 },
+        { 2, true, 0.6f, 153 },
+        { 2, false, 1.0f, 255 },
     };
     const int32_t parent = Texture(SolidImage(8, 8, White));
     const int32_t tested = Renderer.CreateSubTexture(parent, 0, 0, 8, 8, true);
@@ -162,10 +167,9 @@ TEST_F(DrawingTest, BlendModeFollowsTheForcedModeAndTheRecordFlag)
         if (c.Grey < 0)
             EXPECT_EQ(shot.CountOther(Black), 0) << what;
         else
-            EXPECT_TRUE(Near(shot.At(13, 13), {c.Grey, c.Grey, c.Grey}, 1))
+            EXPECT_TRUE(Near(shot.At(13, 13), { c.Grey, c.Grey, c.Grey }, 1))
                 << what << " got " << shot.At(13, 13);
-        EXPECT_EQ(Renderer.BlendMode, c.Forced != 0 ? c.Forced : c.RecordAlphaTest ? 1 : 2)
-            << what;
+        EXPECT_EQ(Renderer.BlendMode, c.Forced != 0 ? c.Forced : c.RecordAlphaTest ? 1 : 2) << what;
         ExpectDrawingStateRestored(Renderer, what);
     }
 }
@@ -174,7 +178,7 @@ TEST_F(DrawingTest, UnknownForcedModeKeepsTheCurrentMode)
 {
     const int32_t parent = Texture(SolidImage(8, 8, White));
     const int32_t blended = Renderer.CreateSubTexture(parent, 0, 0, 8, 8, false);
-    for (int32_t current : {1, 2}) {
+    for (int32_t current : { 1, 2 }) {
         Renderer.Clear(true);
         Renderer.SetBlendMode(current);
         Renderer.ForcedBlendMode = 7;
@@ -190,7 +194,7 @@ TEST_F(DrawingTest, LinesAndVideoBlendUnderForcedModeZero)
     struct Case {
         int32_t Forced;
         int32_t Expected;
-    } cases[] = {{0, 2}, {2, 2}, {1, 1}};
+    } cases[] = { { 0, 2 }, { 2, 2 }, { 1, 1 } };
     for (const Case& c : cases) {
         Renderer.ForcedBlendMode = c.Forced;
         Renderer.SetBlendMode(c.Expected == 1 ? 2 : 1);
@@ -200,11 +204,11 @@ TEST_F(DrawingTest, LinesAndVideoBlendUnderForcedModeZero)
 
         Renderer.Clear(true);
         Renderer.SetBlendMode(c.Expected == 1 ? 2 : 1);
-        Renderer.DrawVideoFrame(frame, {.X = 10, .Y = 10, .Opacity = 0.4f});
+        Renderer.DrawVideoFrame(frame, { .X = 10, .Y = 10, .Opacity = 0.4f });
         EXPECT_EQ(Renderer.BlendMode, c.Expected) << "video, forced " << c.Forced;
         const NbRgb got = Read().At(13, 13);
         if (c.Expected == 2)
-            EXPECT_TRUE(Near(got, {102, 102, 102}, 1)) << "video, forced " << c.Forced << got;
+            EXPECT_TRUE(Near(got, { 102, 102, 102 }, 1)) << "video, forced " << c.Forced << got;
         else
             EXPECT_EQ(got, Black) << "video, forced " << c.Forced;
         ExpectDrawingStateRestored(Renderer, "video frame");
@@ -218,9 +222,13 @@ TEST_F(DrawingTest, LargerDepthIsInFrontAndEqualDepthLetsTheLaterDrawWin)
         bool RedFirst;
         NbRgb Expected;
     } cases[] = {
-        {10, -10, true, Red}, {10, -10, false, Red},  {-5, 5, true, Green},
-        {-100, 100, false, Green}, {0, 0, true, Green}, {0, 0, false, Red},
-        {99, 99, true, Green},
+        { 10, -10, true, Red },
+        { 10, -10, false, Red },
+        { -5, 5, true, Green },
+        { -100, 100, false, Green },
+        { 0, 0, true, Green },
+        { 0, 0, false, Red },
+        { 99, 99, true, Green },
     };
     const int32_t red = Texture(SolidImage(8, 8, Red));
     const int32_t green = Texture(SolidImage(8, 8, Green));
@@ -246,12 +254,13 @@ TEST_F(DrawingTest, FillScreenSkipsNearlyTransparentAndBlendsTheRest)
     struct Case {
         float Opacity;
         int Red; // expected red component over black
-    } cases[] = {{0.00005f, 0}, {0.0f, 0}, {-1.0f, 0}, {0.5f, 128}, {1.0f, 255}, {3.0f, 255}};
+    } cases[] = { { 0.00005f, 0 }, { 0.0f, 0 }, { -1.0f, 0 }, { 0.5f, 128 }, { 1.0f, 255 },
+        { 3.0f, 255 } };
     for (const Case& c : cases) {
         Renderer.Clear(true);
         Renderer.FillScreen(*wxRED, c.Opacity);
         const NbSnapshot shot = Read();
-        EXPECT_TRUE(Near(shot.At(0, 0), {c.Red, 0, 0}, 1)) << c.Opacity << shot.At(0, 0);
+        EXPECT_TRUE(Near(shot.At(0, 0), { c.Red, 0, 0 }, 1)) << c.Opacity << shot.At(0, 0);
         EXPECT_EQ(shot.CountOther(shot.At(0, 0)), 0) << c.Opacity;
         ExpectDrawingStateRestored(Renderer, "fill screen");
     }
@@ -291,16 +300,16 @@ TEST_F(DrawingTest, LetterboxDrawsTwoBarsOfTheGivenHeight)
         float Opacity;
         int Bar;
         int Grey; // of the bars over white
-    } cases[] = {{1, 0, 255}, {1, 5, 0}, {4, 5, 0}, {0.5f, 3, 127}, {0.00005f, 5, 255}};
+    } cases[] = { { 1, 0, 255 }, { 1, 5, 0 }, { 4, 5, 0 }, { 0.5f, 3, 127 }, { 0.00005f, 5, 255 } };
     for (const Case& c : cases) {
         Renderer.FillScreen(*wxWHITE, 1);
         Renderer.DrawLetterbox(c.Opacity, c.Bar);
         const NbSnapshot shot = Read();
-        const std::string what = "opacity " + std::to_string(c.Opacity) + " bar "
-            + std::to_string(c.Bar);
+        const std::string what
+            = "opacity " + std::to_string(c.Opacity) + " bar " + std::to_string(c.Bar);
         for (int y = 0; y < Height; ++y) {
             const bool inBar = y < c.Bar || y >= Height - c.Bar;
-            const NbRgb expected = inBar ? NbRgb{c.Grey, c.Grey, c.Grey} : White;
+            const NbRgb expected = inBar ? NbRgb { c.Grey, c.Grey, c.Grey } : White;
             EXPECT_TRUE(Near(shot.At(0, y), expected, 1)) << what << " row " << y << shot.At(0, y);
             EXPECT_EQ(shot.At(Width - 1, y), shot.At(0, y)) << what << " row " << y;
         }
@@ -313,7 +322,11 @@ TEST_F(DrawingTest, LinesLightTheirPixelsAndBothEnds)
     struct Case {
         int X1, Y1, X2, Y2;
     } cases[] = {
-        {5, 10, 20, 10}, {40, 5, 40, 30}, {5, 5, 15, 15}, {30, 30, 30, 30}, {60, 2, 44, 10},
+        { 5, 10, 20, 10 },
+        { 40, 5, 40, 30 },
+        { 5, 5, 15, 15 },
+        { 30, 30, 30, 30 },
+        { 60, 2, 44, 10 },
     };
     for (const Case& c : cases) {
         Renderer.Clear(true);
@@ -355,10 +368,10 @@ TEST_F(DrawingTest, VideoFrameDrawsTheImageWithFlipsAndFreesItsTexture)
     struct Case {
         bool FlipX;
         NbRgb Left, Right;
-    } cases[] = {{false, Red, Green}, {true, Green, Red}};
+    } cases[] = { { false, Red, Green }, { true, Green, Red } };
     for (const Case& c : cases) {
         Renderer.Clear(true);
-        Renderer.DrawVideoFrame(frame, {.X = 10, .Y = 20, .FlipX = c.FlipX});
+        Renderer.DrawVideoFrame(frame, { .X = 10, .Y = 20, .FlipX = c.FlipX });
         const NbSnapshot shot = Read();
         const NbCoverage left = shot.Cover(c.Left, 2), right = shot.Cover(c.Right, 2);
         EXPECT_EQ(left.Left, 10);
@@ -416,7 +429,7 @@ TEST_F(DrawingTest, TemporaryImageDrawsAtItsPlaceWithItsOwnBlendFlag)
 TEST_F(DrawingTest, PlainSpriteIgnoresColourState)
 {
     const int32_t index = Texture(FourColours());
-    Renderer.DrawSprite(index, {.Red = 0, .Green = 0, .Blue = 0});
+    Renderer.DrawSprite(index, { .Red = 0, .Green = 0, .Blue = 0 });
     Renderer.DrawSpritePlain(index, 40, 30, 0);
     const NbSnapshot shot = Read();
     EXPECT_EQ(shot.At(40, 30), Red);
@@ -432,7 +445,7 @@ TEST_F(DrawingTest, DisplayListDrawsWhenCalledNotWhenRecorded)
     Sprite(index, 60, 44); // sets the mode the list's sprite uses, so the list changes none
     Renderer.Clear(true);
     const uint32_t list = Renderer.BeginList();
-    Renderer.DrawSpriteToList(index, {.X = 10, .Y = 10});
+    Renderer.DrawSpriteToList(index, { .X = 10, .Y = 10 });
     Renderer.EndList();
     EXPECT_EQ(Read().CountOther(Black), 0);
     Renderer.CallList(list);
@@ -450,30 +463,26 @@ TEST_F(DrawingTest, EveryOperationLeavesTheSharedStateAsItFoundIt)
     const int32_t blended = Renderer.CreateSubTexture(tested, 0, 0, 4, 4, false);
     const int32_t font = Renderer.AddFont(SolidImage(16, 16, White, 255), 2, 2, 32, true);
     const std::pair<const char*, std::function<void()>> operations[] = {
-        {"alpha-tested sprite", [&] { Sprite(tested, 1, 1); }},
-        {"blended sprite", [&] { Sprite(blended, 1, 1); }},
-        {"text", [&] { Renderer.DrawText(font, 1, 1, 0, "!\"", 1, *wxWHITE, 1, 0); }},
-        {"fill screen", [&] { Renderer.FillScreen(*wxBLUE, 0.5f); }},
-        {"fill rect", [&] { Renderer.FillRect(1, 1, 5, 5, *wxBLUE, 0.5f); }},
-        {"letterbox", [&] { Renderer.DrawLetterbox(0.5f, 4); }},
-        {"line", [&] { Renderer.DrawLine(1, 1, 9, 9, *wxBLUE); }},
-        {"video frame",
-         [&] {
-             Renderer.DrawVideoFrame(SolidImage(4, 4, Red), {.X = 1,
-                                                             .Y = 1,
-                                                             .Rotation = 30,
-                                                             .ScaleX = 2,
-                                                             .FlipX = true,
-                                                             .FlipY = true});
-         }},
-        {"plain sprite", [&] { Renderer.DrawSpritePlain(tested, 1, 1, 0); }},
+        { "alpha-tested sprite", [&] { Sprite(tested, 1, 1); } },
+        { "blended sprite", [&] { Sprite(blended, 1, 1); } },
+        { "text", [&] { Renderer.DrawText(font, 1, 1, 0, "!\"", 1, *wxWHITE, 1, 0); } },
+        { "fill screen", [&] { Renderer.FillScreen(*wxBLUE, 0.5f); } },
+        { "fill rect", [&] { Renderer.FillRect(1, 1, 5, 5, *wxBLUE, 0.5f); } },
+        { "letterbox", [&] { Renderer.DrawLetterbox(0.5f, 4); } },
+        { "line", [&] { Renderer.DrawLine(1, 1, 9, 9, *wxBLUE); } },
+        { "video frame",
+            [&] {
+                Renderer.DrawVideoFrame(SolidImage(4, 4, Red),
+                    { .X = 1, .Y = 1, .Rotation = 30, .ScaleX = 2, .FlipX = true, .FlipY = true });
+            } },
+        { "plain sprite", [&] { Renderer.DrawSpritePlain(tested, 1, 1, 0); } },
     };
-    for (int32_t forced : {0, 1, 2})
+    for (int32_t forced : { 0, 1, 2 })
         for (const auto& [name, draw] : operations) {
             Renderer.ForcedBlendMode = forced;
             draw();
-            ExpectDrawingStateRestored(Renderer,
-                                       std::string(name) + " forced " + std::to_string(forced));
+            ExpectDrawingStateRestored(
+                Renderer, std::string(name) + " forced " + std::to_string(forced));
         }
 }
 } // namespace

@@ -115,8 +115,13 @@ int32_t RendererTest::Texture(const wxImage& image)
 void RendererTest::Sprite(int32_t index, int x, int y, int z, float opacity, const NbRgb& colour)
 {
     Renderer.DrawSprite(index,
-        { .X = x, .Y = y, .Z = z, .Red = uint8_t(colour.R), .Green = uint8_t(colour.G),
-            .Blue = uint8_t(colour.B), .Opacity = opacity });
+        { .X = x,
+            .Y = y,
+            .Z = z,
+            .Red = uint8_t(colour.R),
+            .Green = uint8_t(colour.G),
+            .Blue = uint8_t(colour.B),
+            .Opacity = opacity });
 }
 
 void ExpectDrawingStateRestored(const NbRenderer& renderer, const std::string& after)

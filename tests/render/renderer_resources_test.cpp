@@ -35,8 +35,17 @@ std::unique_ptr<NbImage> MakeNbImage(int width, int height, const NbRgb& colour,
 TEST(NextPowerOfTwo, IsTheSmallestPowerNotBelow)
 {
     const std::pair<int32_t, int32_t> cases[] = {
-        {-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {256, 256}, {257, 512},
-        {1 << 30, 1 << 30}, {(1 << 30) + 1, 0}, {INT32_MAX, 0},
+        { -5, 1 },
+        { 0, 1 },
+        { 1, 1 },
+        { 2, 2 },
+        { 3, 4 },
+        { 200, 256 },
+        { 256, 256 },
+        { 257, 512 },
+        { 1 << 30, 1 << 30 },
+        { (1 << 30) + 1, 0 },
+        { INT32_MAX, 0 },
     };
     for (const auto& [n, expected] : cases)
         EXPECT_EQ(NbRenderer::NextPowerOfTwo(n), expected) << n;
@@ -48,7 +57,7 @@ TEST_F(TextureTest, ImagesBecomePowerOfTwoTexturesWithMatchingCoordinates)
     auto image = MakeNbImage(100, 60, Red);
     const int32_t fromImage = Renderer.CreateTexture(image.get(), false, false);
     EXPECT_EQ(image->TextureIndex, fromImage);
-    for (int32_t index : {fromWx, fromImage}) {
+    for (int32_t index : { fromWx, fromImage }) {
         const NbRenderTexture* texture = Renderer.Texture(index);
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(texture->Valid);
@@ -86,10 +95,10 @@ TEST_F(TextureTest, AlphaTestFlagSaysWhetherEveryAlphaIsZeroOrFull)
         wxImage Image;
         bool AlphaTest;
     } cases[] = {
-        {"no alpha plane", SolidImage(3, 3, Red), true},
-        {"alpha 0 and 255", MakeImage(2, 1, {0xFF000000, 0xFF0000FF}), true},
-        {"one alpha of 128", MakeImage(2, 1, {0xFF0000FF, 0xFF000080}), false},
-        {"one alpha of 254", MakeImage(2, 1, {0xFF0000FE, 0xFF0000FF}), false},
+        { "no alpha plane", SolidImage(3, 3, Red), true },
+        { "alpha 0 and 255", MakeImage(2, 1, { 0xFF000000, 0xFF0000FF }), true },
+        { "one alpha of 128", MakeImage(2, 1, { 0xFF0000FF, 0xFF000080 }), false },
+        { "one alpha of 254", MakeImage(2, 1, { 0xFF0000FE, 0xFF0000FF }), false },
     };
     for (const Case& c : cases) {
         const int32_t index = Texture(c.Image);
@@ -103,8 +112,9 @@ TEST_F(TextureTest, AlphaTestFlagSaysWhetherEveryAlphaIsZeroOrFull)
 
 TEST_F(TextureTest, CreatedImageHoldsTheRowsTopDownInATransparentMargin)
 {
-    const wxImage source = MakeImage(3, 2, {0x01020364, 0x040506FF, 0x07080900, //
-                                            0x0A0B0CFF, 0x0D0E0FFF, 0x101112FF});
+    const wxImage source = MakeImage(3, 2,
+        { 0x01020364, 0x040506FF, 0x07080900, //
+            0x0A0B0CFF, 0x0D0E0FFF, 0x101112FF });
     std::unique_ptr<NbImage> image = Renderer.CreateImage(source);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width, 3);
@@ -113,8 +123,38 @@ TEST_F(TextureTest, CreatedImageHoldsTheRowsTopDownInATransparentMargin)
     EXPECT_EQ(image->TextureHeight, 2);
     EXPECT_EQ(image->TextureIndex, -1);
     const uint8_t expected[] = {
-        1, 2, 3, 0x64, 4,  5,  6,  255, 7,  8,  9,  0,   0, 0, 0, 0,
-        10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255, 0, 0, 0, 0,
+        1,
+        2,
+        3,
+        0x64,
+        4,
+        5,
+        6,
+        255,
+        7,
+        8,
+        9,
+        0,
+        0,
+        0,
+        0,
+        0,
+        10,
+        11,
+        12,
+        255,
+        13,
+        14,
+        15,
+        255,
+        16,
+        17,
+        18,
+        255,
+        0,
+        0,
+        0,
+        0,
     };
     EXPECT_EQ(std::memcmp(image->Pixels.get(), expected, sizeof expected), 0);
     EXPECT_EQ(Renderer.TextureCount(), 0) << "no texture is made";
@@ -165,7 +205,7 @@ TEST_F(TextureTest, SubTextureDrawsItsRectangleOfTheParent)
     const NbSnapshot shot = Read();
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(shot.At(20 + x, 30 + y), (NbRgb{30 * (x + 2) + 10, 60 * (y + 1), 0}))
+            EXPECT_EQ(shot.At(20 + x, 30 + y), (NbRgb { 30 * (x + 2) + 10, 60 * (y + 1), 0 }))
                 << x << "," << y;
     EXPECT_EQ(shot.CountOther(Black), 6);
 }
@@ -201,7 +241,7 @@ TEST_F(TextureTest, EveryIndexThatNamesNoValidRecordIsNone)
     const int32_t live = Texture(SolidImage(4, 4, Red));
     const int32_t freed = Texture(SolidImage(4, 4, Green));
     Renderer.DeleteTexture(freed);
-    for (int32_t index : {-1, -2, INT32_MIN, freed, Renderer.TextureCount(), 99, INT32_MAX}) {
+    for (int32_t index : { -1, -2, INT32_MIN, freed, Renderer.TextureCount(), 99, INT32_MAX }) {
         Renderer.Clear(true);
         Renderer.DrawSprite(index, {});
         Renderer.DrawSpritePlain(index, 0, 0, 0);
@@ -319,13 +359,13 @@ TEST_F(TextureTest, FilterIsSetOnTheSharedGLTexture)
         glBindTexture(GL_TEXTURE_2D, Renderer.Texture(parent)->GLName);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
-        return std::pair{min, mag};
+        return std::pair { min, mag };
     };
-    EXPECT_EQ(filters(), (std::pair<GLint, GLint>{GL_NEAREST, GL_NEAREST}));
+    EXPECT_EQ(filters(), (std::pair<GLint, GLint> { GL_NEAREST, GL_NEAREST }));
     Renderer.SetTextureFilter(sub, true);
-    EXPECT_EQ(filters(), (std::pair<GLint, GLint>{GL_LINEAR, GL_LINEAR}));
+    EXPECT_EQ(filters(), (std::pair<GLint, GLint> { GL_LINEAR, GL_LINEAR }));
     Renderer.SetTextureFilter(parent, false);
-    EXPECT_EQ(filters(), (std::pair<GLint, GLint>{GL_NEAREST, GL_NEAREST}));
+    EXPECT_EQ(filters(), (std::pair<GLint, GLint> { GL_NEAREST, GL_NEAREST }));
     const int32_t bilinear = Renderer.CreateTextureFromImage(SolidImage(2, 2, Red), true);
     glBindTexture(GL_TEXTURE_2D, Renderer.Texture(bilinear)->GLName);
     GLint min = 0;

@@ -18,7 +18,7 @@ TEST(RendererDefaults, BeforeInitGLTheViewportIs800By600AndNoExtensionIsKnown)
     NbRenderer renderer;
     EXPECT_EQ(renderer.ViewportWidth(), 800);
     EXPECT_EQ(renderer.ViewportHeight(), 600);
-    EXPECT_EQ(renderer.Projection(), (std::array<double, 4>{0, 800, 600, 0}));
+    EXPECT_EQ(renderer.Projection(), (std::array<double, 4> { 0, 800, 600, 0 }));
     EXPECT_FALSE(renderer.HasSwapControl());
     EXPECT_FALSE(renderer.HasArbCompression());
     EXPECT_FALSE(renderer.HasS3tcCompression());
@@ -47,9 +47,9 @@ TEST_F(SetupTest, InitGLLeavesTheDrawingStateAndFindsMesaCompression)
     EXPECT_EQ(shade, GL_FLAT);
     const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     EXPECT_EQ(Renderer.HasS3tcCompression(),
-              extensions.find("GL_EXT_texture_compression_s3tc") != std::string::npos);
+        extensions.find("GL_EXT_texture_compression_s3tc") != std::string::npos);
     EXPECT_EQ(Renderer.HasArbCompression(),
-              extensions.find("GL_ARB_texture_compression ") != std::string::npos);
+        extensions.find("GL_ARB_texture_compression ") != std::string::npos);
 
     // Set-up again on the same canvas keeps the context and the records.
     const int32_t index = Texture(SolidImage(2, 2, Red));
@@ -75,7 +75,7 @@ TEST_F(SetupTest, ViewportMapsScreenSpaceOntoTheLowerLeftOfTheWindow)
 TEST_F(SetupTest, ProjectionCentreMovesTheViewOverScreenSpace)
 {
     Renderer.SetProjectionCentre(100, 50.5);
-    EXPECT_EQ(Renderer.Projection(), (std::array<double, 4>{68, 132, 74.5, 26.5}));
+    EXPECT_EQ(Renderer.Projection(), (std::array<double, 4> { 68, 132, 74.5, 26.5 }));
     Renderer.SetProjectionCentre(100, 50);
     const int32_t index = Texture(SolidImage(2, 2, Red));
     Sprite(index, 68, 26);
@@ -103,9 +103,9 @@ TEST_F(SetupTest, ClearWithoutColourClearsOnlyTheDepth)
 
 TEST_F(SetupTest, ReadPixelsFillsPaddedRowsFromTheBottomUp)
 {
-    const int32_t index = Texture(MakeImage(5, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF,
-                                                   0xFF0000FF, 0x00FF00FF, 0x00FF00FF, 0x00FF00FF,
-                                                   0x00FF00FF, 0x00FF00FF}));
+    const int32_t index = Texture(MakeImage(5, 2,
+        { 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0x00FF00FF, 0x00FF00FF,
+            0x00FF00FF, 0x00FF00FF, 0x00FF00FF }));
     Sprite(index, 0, Height - 2); // the bottom two rows of the window
     // Rows of 5 RGB pixels take 15 bytes, padded to 16.
     std::vector<uint8_t> buffer(2 * 16 + 8, 0xAB);
@@ -127,7 +127,7 @@ public:
         ++Writes;
         return false;
     }
-    void Restore() override {}
+    void Restore() override { }
     int Writes = 0;
 };
 
@@ -148,8 +148,14 @@ TEST_F(SetupTest, GammaGoesThroughThePlatformLayerAndShutdownPutsTheRampBack)
         int Entry;
         uint16_t Value;
     } cases[] = {
-        {1.0f, 0, 256},   {1.0f, 127, 32768}, {1.0f, 255, 65535}, {2.0f, 63, 32768},
-        {0.5f, 127, 16384}, {2.0f, 255, 65535}, {-1.0f, 0, 65535}, {NAN, 10, 0},
+        { 1.0f, 0, 256 },
+        { 1.0f, 127, 32768 },
+        { 1.0f, 255, 65535 },
+        { 2.0f, 63, 32768 },
+        { 0.5f, 127, 16384 },
+        { 2.0f, 255, 65535 },
+        { -1.0f, 0, 65535 },
+        { NAN, 10, 0 },
     };
     for (const Case& c : cases) {
         renderer.SetGamma(c.Gamma);
@@ -212,12 +218,12 @@ TEST_F(SetupTest, MovingToAnotherCanvasKeepsTheTextures)
 TEST(GammaRampLayer, RecordingRampRemembersWritesAndRestoresTheFirstRamp)
 {
     NbRecordingGammaRamp ramp;
-    NbGammaTable table{};
+    NbGammaTable table {};
     ASSERT_TRUE(ramp.Read(table));
     EXPECT_EQ(table, NbLinearGammaTable());
     EXPECT_EQ(table[255], 65535);
     EXPECT_EQ(table[256 + 1], 257);
-    NbGammaTable dark{};
+    NbGammaTable dark {};
     ASSERT_TRUE(ramp.Write(dark));
     ASSERT_TRUE(ramp.Write(NbLinearGammaTable()));
     ASSERT_TRUE(ramp.Write(dark));
@@ -236,7 +242,7 @@ TEST(GammaRampLayer, XRandrRampReadsBackWhatWasWrittenAndRestores)
     std::unique_ptr<NbGammaRamp> ramp = NbOpenXRandrGammaRamp();
     if (!ramp)
         GTEST_SKIP() << "no XRandR CRTC with a gamma table on this display";
-    NbGammaTable original{};
+    NbGammaTable original {};
     ASSERT_TRUE(ramp->Read(original));
     // A server that keeps no real ramp (Xvfb: all zeros) gets a distinctive one; a real
     // display gets its own ramp back, so a test that dies half-way leaves it as it was.
@@ -247,7 +253,7 @@ TEST(GammaRampLayer, XRandrRampReadsBackWhatWasWrittenAndRestores)
         for (int i = 0; i < 768; ++i)
             table[i] = uint16_t(i * 80);
     ASSERT_TRUE(ramp->Write(table));
-    NbGammaTable read{};
+    NbGammaTable read {};
     ASSERT_TRUE(ramp->Read(read));
     EXPECT_EQ(read, table);
     ramp->Restore();

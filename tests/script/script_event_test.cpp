@@ -42,7 +42,12 @@ protected:
     void Fire(uint32_t target = 0, int32_t parameter = 0, uint32_t other = 0, int32_t maxDx = -1,
         int32_t maxDy = -1)
     {
-        FireEvent({ .Kind = kKind, .Target = target, .Parameter = parameter, .Other = other, .MaxDx = maxDx, .MaxDy = maxDy });
+        FireEvent({ .Kind = kKind,
+            .Target = target,
+            .Parameter = parameter,
+            .Other = other,
+            .MaxDx = maxDx,
+            .MaxDy = maxDy });
     }
 
     std::vector<std::unique_ptr<NbScript>> Scripts;

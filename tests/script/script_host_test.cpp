@@ -266,7 +266,8 @@ TEST_F(ScriptHostTest, ADivisionByZeroShowsItsFaultTextAndOtherMachineErrorsAreO
     dividingMain->RunPublic("");
     EXPECT_EQ(dividingMain->GetLastError(), AMX_ERR_DIVIDE);
     ASSERT_EQ(Core.Messages.size(), 1u);
-    EXPECT_EQ(Core.Messages[0].Text, "Fatal Script Error: Divide by zero at dividingmain.amx :: main");
+    EXPECT_EQ(
+        Core.Messages[0].Text, "Fatal Script Error: Divide by zero at dividingmain.amx :: main");
 
     // The machine is usable afterwards.
     Core.Messages.clear();

@@ -157,8 +157,8 @@ TEST_F(Canvas, OnAScaledPictureThePointerSpeaksInTheGamesPixels)
     EXPECT_EQ(Shell.Canvas->GetClientSize(), game);
 
     // The window point at the middle of a game pixel, for a picture as large as fits.
-    const double scale = std::min(double(screen.GetWidth()) / game.GetWidth(),
-        double(screen.GetHeight()) / game.GetHeight());
+    const double scale = std::min(
+        double(screen.GetWidth()) / game.GetWidth(), double(screen.GetHeight()) / game.GetHeight());
     const double left = (screen.GetWidth() - game.GetWidth() * scale) / 2;
     const double top = (screen.GetHeight() - game.GetHeight() * scale) / 2;
     const auto at = [&](int x, int y) {
@@ -167,8 +167,7 @@ TEST_F(Canvas, OnAScaledPictureThePointerSpeaksInTheGamesPixels)
     const wxPoint press = at(50, 40), step = at(60, 40), further = at(70, 35);
     Input.Calls.clear();
     for (const MouseStep& mouse : std::vector<MouseStep> { { wxEVT_LEFT_DOWN, press.x, press.y },
-             { wxEVT_MOTION, step.x, step.y, true },
-             { wxEVT_MOTION, further.x, further.y, true } })
+             { wxEVT_MOTION, step.x, step.y, true }, { wxEVT_MOTION, further.x, further.y, true } })
         Send(Shell.Canvas, mouse);
     EXPECT_EQ(Input.GameCalls(),
         (std::vector<std::string> { "pick 50 40 320 240", "drag 10 0", "drag 10 -5" }));

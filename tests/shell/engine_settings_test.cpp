@@ -42,7 +42,8 @@ Settings With(std::function<void(Settings&)> change)
 TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStaysAsItWas)
 {
     // Text of good settings, made too long to be a settings file by a long comment.
-    const std::string LargeFile = "AppTitle=Demo\nSizeX=1024\n# " + std::string(64 * 1024, 'x') + "\n";
+    const std::string LargeFile
+        = "AppTitle=Demo\nSizeX=1024\n# " + std::string(64 * 1024, 'x') + "\n";
     setenv("NB_SETTINGS_TEST_TITLE", "FromEnvironment", 1);
     const SettingsCase cases[] = {
         { "no file: the start-up defaults", std::nullopt, {}, Settings {} },
@@ -118,22 +119,19 @@ TEST(EngineSettingsFile, EachContentGivesItsFieldsDirectoryAndPackAndTheFileStay
             }) },
         { "environment variables are expanded", "AppTitle=$NB_SETTINGS_TEST_TITLE\n", {},
             With([](Settings& s) { s.Title = "FromEnvironment"; }) },
-        { "sizes outside 1 to 8192 keep the defaults",
-            "SizeX=0\nSizeY=-1\nAppTitle=Demo\n", {},
+        { "sizes outside 1 to 8192 keep the defaults", "SizeX=0\nSizeY=-1\nAppTitle=Demo\n", {},
             With([](Settings& s) { s.Title = "Demo"; }) },
         { "sizes far too large keep the defaults", "SizeX=100000\nSizeY=2147483647\n", {},
             Settings {} },
-        { "the edges of the range are taken", "SizeX=1\nSizeY=8192\n", {},
-            With([](Settings& s) {
-                s.SizeX = 1;
-                s.SizeY = 8192;
-            }) },
+        { "the edges of the range are taken", "SizeX=1\nSizeY=8192\n", {}, With([](Settings& s) {
+             s.SizeX = 1;
+             s.SizeY = 8192;
+         }) },
         { "just beyond the range", "SizeX=8193\nSizeY=8192\n", {},
             With([](Settings& s) { s.SizeY = 8192; }) },
-        { "a file with a control byte is not read at all",
-            "AppTitle=Demo\nSizeX=1024\n\x01\n", {}, Settings {} },
-        { "nor one with a zero byte", std::string("AppTitle=Demo\n\0\n", 16), {},
+        { "a file with a control byte is not read at all", "AppTitle=Demo\nSizeX=1024\n\x01\n", {},
             Settings {} },
+        { "nor one with a zero byte", std::string("AppTitle=Demo\n\0\n", 16), {}, Settings {} },
         { "nor one larger than 64 KiB", LargeFile, {}, Settings {} },
     };
 

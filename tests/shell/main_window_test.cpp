@@ -8,8 +8,6 @@
 #include <GL/glext.h>
 #include <wx/glcanvas.h>
 
-
-
 #include "render/renderer.h"
 #include "shell/signal_policy.h"
 #include "tests/support/x_server.h"

@@ -216,7 +216,9 @@ TEST_F(ProgramOnASwitchableDisplay, ASizeWithNoModeIsShownFullScreenWithoutAMess
     // The game runs at its own size, scaled to the screen: the frame covers the screen
     // and no message box comes up.
     EXPECT_TRUE(NbWaitUntil(
-        [&] { return NbWindowGeometry(X.Name(), window) == NbWindowBox { 0, 0, 1280, 1024 }; },
+        [&] {
+            return NbWindowGeometry(X.Name(), window) == NbWindowBox { 0, 0, 1280, 1024 };
+        },
         10s));
     EXPECT_EQ(NbSearchWindows(X.Name(), { "--onlyvisible", "--class", "^nbengine$" }),
         std::vector<unsigned long> { window });
@@ -289,7 +291,8 @@ TEST_F(Program, SettingsThatWouldStopTheStartAreRefusedAndTheProgramStillStartsA
             { "SizeX=0 is outside 1 to 8192; 800 is used.",
                 "SizeY=-1 is outside 1 to 8192; 600 is used." } },
         { "a game of one pixel", title + "SizeX=1\nSizeY=1\n", {} },
-        { "sizes far too large, full screen on", title + "SizeX=100000\nSizeY=100000\nFullScreen=1\n",
+        { "sizes far too large, full screen on",
+            title + "SizeX=100000\nSizeY=100000\nFullScreen=1\n",
             { "SizeX=100000 is outside", "SizeY=100000 is outside" } },
         { "the largest integers", title + "SizeX=2147483647\nSizeY=2147483647\n",
             { "SizeX=2147483647 is outside", "SizeY=2147483647 is outside" } },

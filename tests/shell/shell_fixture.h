@@ -15,12 +15,12 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "shell/app_shell.h"
+#include "editor/engine_settings_dlg.h"
 #include "engine/canvas_input.h"
+#include "platform/display/display_mode.h"
+#include "shell/app_shell.h"
 #include "shell/gl_canvas.h"
 #include "shell/main_frame.h"
-#include "editor/engine_settings_dlg.h"
-#include "platform/display/display_mode.h"
 #include "tests/support/test_support.h"
 
 // The game as the canvas sees it, writing down every call.

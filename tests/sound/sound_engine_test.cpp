@@ -12,8 +12,8 @@
 #include <wx/mstream.h>
 #include <wx/object.h>
 
-#include "sound/sound_engine.h"
 #include "platform/audio/audio_system.h"
+#include "sound/sound_engine.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/test_support.h"
 

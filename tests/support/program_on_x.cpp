@@ -37,7 +37,8 @@ unsigned long NbProgramOnX::WaitForWindow(
     std::vector<unsigned long> found;
     NbWaitUntil(
         [&] {
-            return !(found = NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name })).empty();
+            return !(found = NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name }))
+                        .empty();
         },
         timeout);
     return found.empty() ? 0 : found.front();
@@ -46,6 +47,8 @@ unsigned long NbProgramOnX::WaitForWindow(
 bool NbProgramOnX::WaitUntilGone(const std::string& name, std::chrono::milliseconds timeout) const
 {
     return NbWaitUntil(
-        [&] { return NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name }).empty(); },
+        [&] {
+            return NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name }).empty();
+        },
         timeout);
 }

@@ -31,11 +31,11 @@ public:
 
     // The first shown window of that name (a regular expression) once there is one; 0 when
     // none came within the time. Generous by default: a loaded machine starts programs slowly.
-    unsigned long WaitForWindow(
-        const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    unsigned long WaitForWindow(const std::string& name,
+        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // True once no shown window of that name is left.
-    bool WaitUntilGone(
-        const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    bool WaitUntilGone(const std::string& name,
+        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
     NbPrivateXServer X;
     std::filesystem::path Home;

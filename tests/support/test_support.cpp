@@ -11,18 +11,19 @@
 void NbInstallAssertHandlerForTests()
 {
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                          const wxString& cond, const wxString& msg) {
+                           const wxString& cond, const wxString& msg) {
         ADD_FAILURE_AT(file.utf8_str().data(), line)
             << "toolkit assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
             << " " << msg.utf8_str().data();
     });
 }
 
-NbTestAppCore::NbTestAppCore() : Answer(wxOK)
+NbTestAppCore::NbTestAppCore()
+    : Answer(wxOK)
 {
     SetMessageHandler([this](const wxString& text, const wxString& caption, long style) {
-        Messages.push_back({std::string(text.ToStdString(wxConvISO8859_1)),
-                            std::string(caption.ToStdString(wxConvISO8859_1)), style});
+        Messages.push_back({ std::string(text.ToStdString(wxConvISO8859_1)),
+            std::string(caption.ToStdString(wxConvISO8859_1)), style });
         return Answer;
     });
     SetDiagnosticHandler([this](const std::string& line) {

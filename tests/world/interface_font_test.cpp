@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/renderer.h"
 #include "core/tga.h"
+#include "render/renderer.h"
 #include "tests/render/gl_suite.h"
 #include "tests/support/test_support.h"
 #include "world/interface_entity.h"

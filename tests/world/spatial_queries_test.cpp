@@ -204,8 +204,7 @@ TEST_F(SpatialCollect, AreasBeyondThirtyTwoBitsFindWhatTheyCover)
         { NbArea { int64_t { INT32_MAX }, 0, huge, 1 }, { 1 } },
         { NbArea { -huge, 0, int64_t { INT32_MIN } + 1, 1 }, { 2, 4 } },
         // Empty: the corner cell is visited, but its world entities do not overlap.
-        { NbArea { 5, 5, 5, 5 }, { 4 } },
-        { NbArea { 5, 5, 4, 9 }, {} }, // reversed: no cell at all
+        { NbArea { 5, 5, 5, 5 }, { 4 } }, { NbArea { 5, 5, 4, 9 }, {} }, // reversed: no cell at all
     };
     for (const Case& c : cases) {
         std::vector<NbEntity*> found;
@@ -216,8 +215,8 @@ TEST_F(SpatialCollect, AreasBeyondThirtyTwoBitsFindWhatTheyCover)
         Ids ids;
         for (NbEntity* entity : found)
             ids.push_back(entity->Id);
-        EXPECT_EQ(ids, c.Expected) << c.Area.Left << "," << c.Area.Top << " .. " << c.Area.Right
-                                   << "," << c.Area.Bottom;
+        EXPECT_EQ(ids, c.Expected)
+            << c.Area.Left << "," << c.Area.Top << " .. " << c.Area.Right << "," << c.Area.Bottom;
     }
 }
 

@@ -395,10 +395,7 @@ TEST_F(TextureRecord, TheStoredAlphaTestFlagWinsOverTheScanFromVersion9On)
         uint8_t Stored;
         bool Expected;
     } cases[] = {
-        { 10, 0, false },
-        { 10, 1, true },
-        { 9, 0, false },
-        { 9, 1, true },
+        { 10, 0, false }, { 10, 1, true }, { 9, 0, false }, { 9, 1, true },
         { 8, 0, true }, // not stored before version 9: always set
     };
     for (const bool editor : { true, false }) {

@@ -182,23 +182,23 @@ TEST_F(HostApi, NestingThroughNativesIsBounded)
 {
     // down(x): x == 0 ? 0 : nest(x - 1) + 1, with a stack far larger than the nesting needs.
     TestAssembler a;
-    a.Label("down").Op(NB_OP_PROC).Op(NB_OP_LOAD_S_PRI, {12}).Op(NB_OP_JZER, {"end"});
-    a.Op(NB_OP_ADD_C, {-1}).Op(NB_OP_PUSH_PRI).Op(NB_OP_PUSH_C, {4}).Op(NB_OP_SYSREQ_C, {0});
-    a.Op(NB_OP_STACK, {8}).Op(NB_OP_ADD_C, {1}).Label("end").Op(NB_OP_RETN);
+    a.Label("down").Op(NB_OP_PROC).Op(NB_OP_LOAD_S_PRI, { 12 }).Op(NB_OP_JZER, { "end" });
+    a.Op(NB_OP_ADD_C, { -1 }).Op(NB_OP_PUSH_PRI).Op(NB_OP_PUSH_C, { 4 }).Op(NB_OP_SYSREQ_C, { 0 });
+    a.Op(NB_OP_STACK, { 8 }).Op(NB_OP_ADD_C, { 1 }).Label("end").Op(NB_OP_RETN);
     TestImage image;
     image.code = a.Code();
-    image.publics = {{"down", a.Address("down")}};
-    image.natives = {"nest"};
+    image.publics = { { "down", a.Address("down") } };
+    image.natives = { "nest" };
     image.stack_cells = 250000;
-    const AMX_NATIVE_INFO natives[] = {{"nest", Nest}, {nullptr, nullptr}};
-    LoadedMachine machine(image.Build(), {natives});
+    const AMX_NATIVE_INFO natives[] = { { "nest", Nest }, { nullptr, nullptr } };
+    LoadedMachine machine(image.Build(), { natives });
     const RegisterSnapshot before(machine.Amx);
     g_refused_nesting = 0;
-    ASSERT_EQ(machine.Run("down", {10}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("down", { 10 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, 10);
     EXPECT_EQ(g_refused_nesting, 0);
     // The run that would be nested deeper than the limit is refused; the others finish.
-    ASSERT_EQ(machine.Run("down", {100000}), AMX_ERR_NONE);
+    ASSERT_EQ(machine.Run("down", { 100000 }), AMX_ERR_NONE);
     EXPECT_EQ(machine.Result, AMX_NESTING_MAX);
     EXPECT_EQ(g_refused_nesting, 1);
     EXPECT_EQ(RegisterSnapshot(machine.Amx), before);

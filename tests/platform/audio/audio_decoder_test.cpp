@@ -58,7 +58,8 @@ TEST(AudioDecoder, DecodesEachFormatToTheMixRateKeepingLengthPitchAndLevel)
         for (int ch = 0; ch < c.ExpectedChannels; ++ch) {
             EXPECT_NEAR(
                 ChannelHertz(sample->Floats(), sample->Channels, ch, NbAudioMixRate), Hertz, 2.0);
-            const double rms = ChannelRms(sample->Floats(), sample->Channels, ch, 0, sample->Frames());
+            const double rms
+                = ChannelRms(sample->Floats(), sample->Channels, ch, 0, sample->Frames());
             const double expected = c.ExpectedAmplitudes[ch] / std::sqrt(2.0);
             EXPECT_NEAR(rms, expected, expected * c.Tolerance) << "channel " << ch;
         }

@@ -1,3 +1,3 @@
 // An engine file including X11 directly: only platform/ may.
-#include <X11/Xlib.h>
 #include "core/app_core.h"
+#include <X11/Xlib.h>

@@ -27,6 +27,9 @@ run_suite() {
         ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
+stage "format check"
+./scripts/check-format.sh
+
 stage "plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNB_WERROR="$werror" >/dev/null
 cmake --build build -j "$jobs"

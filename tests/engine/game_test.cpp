@@ -193,12 +193,13 @@ uint64_t ReadSystemCalls()
 
 TEST_F(GameSettings, ALargeFileIsReadInAFewSystemCalls)
 {
-    // Ten thousand saved game properties: a quarter of a megabyte of small fields.
-    for (int i = 0; i < 10000; ++i)
+    // Two thousand saved game properties: tens of kilobytes of small fields, thousands of
+    // reads if each reached the file (kept small so the sanitizer build stays quick).
+    for (int i = 0; i < 2000; ++i)
         Game.SetGamePropertyInt("p" + std::to_string(i), i, -1);
     ASSERT_TRUE(Game.SaveSettings("Game.cnf"));
     const std::string saved = NbTempDir::Read(Dir / "Game.cnf");
-    ASSERT_GT(saved.size(), 100000u);
+    ASSERT_GT(saved.size(), 20000u);
 
     NbGame other;
     const uint64_t before = ReadSystemCalls();

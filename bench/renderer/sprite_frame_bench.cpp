@@ -42,6 +42,7 @@ NbRenderer* Renderer = nullptr;
 // The shortest frame of each benchmark's last run, in seconds, by name: on a machine busy
 // with other work the shortest frame is the one least disturbed by it.
 std::map<std::string, double> FrameSeconds;
+double RunsPerFrame = 0; // runs of one state the batched frame is drawn in
 
 class CanvasCore : public NbAppCore {
 public:
@@ -222,9 +223,16 @@ void Limit_OneArrayPerTexture(benchmark::State& state)
 void RenderPass(benchmark::State& state, const char* name, bool batching)
 {
     Renderer->SetBatching(batching);
-    TimeFrames(state, name, [] { Level->Game.RenderFrame(); });
+    const int64_t runsBefore = Renderer->BatchRunsDrawn();
+    int64_t frames = 0;
+    TimeFrames(state, name, [&] {
+        Level->Game.RenderFrame();
+        ++frames;
+    });
     Renderer->SetBatching(true);
     state.counters["sprites"] = static_cast<double>(Level->Game.VisibleEntities.size());
+    if (batching)
+        RunsPerFrame = double(Renderer->BatchRunsDrawn() - runsBefore) / double(frames);
 }
 
 void RenderPass_Batched(benchmark::State& state)
@@ -252,7 +260,7 @@ void PrintRatios()
             std::fprintf(stderr, "; %s %.2f ms = %.2fx the limit", name, at->second * 1e3,
                 at->second / limit->second);
     }
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "; the batch draws %.0f runs of one state a frame\n", RunsPerFrame);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Frame time of a busy level: the render pass over 10,000 visible entities of 32 x 32 from
 // 16 textures (half alpha-tested, half blended; a quarter turned, a quarter scaled, flips
 // mixed), through the renderer's batch and through its immediate path, against the limit:
-// the same quads as one vertex array a texture, with no state set a sprite. Each frame is
-// timed from the clear to glFinish. The ratios to the limit are printed to standard error
-// at the end, so a run whose standard output is thrown away still shows them.
+// the same quads as one vertex array a texture, with no state set a sprite; and the limit's
+// quads sent in as many runs of one texture as the batch needed, which shows what those
+// state changes cost by themselves. Each frame is timed from the clear to glFinish. The
+// ratios to the limit are printed to standard error at the end, so a run whose standard
+// output is thrown away still shows them.
 // Needs an X server with GLX (run under xvfb-run).
 #include <GL/gl.h>
 

@@ -61,7 +61,9 @@ private:
         uint32_t Generation = 0;
         int32_t LastQuad = -1;
     };
-    // Small enough that boxes meeting only in a cell they both touch are rare.
+    // Boxes that share a cell but no pixel are kept in order all the same: smaller cells
+    // keep fewer such pairs but cost more to mark (in the frame benchmark cells of 4, 8
+    // and 16 pixels gave 2,695, 2,764 and 2,991 runs).
     static constexpr int32_t CellSize = 8;
 
     int32_t StateIndex(const NbBatchState& state);

@@ -267,11 +267,12 @@ void Limit_OneArrayPerTexture(benchmark::State& state)
     TimeFrames(state, "Limit_OneArrayPerTexture", [&] { arrays.Draw(); });
 }
 
-// Runs after the batched frame, in as many runs as it took.
+// Runs after the batched frame, in as many runs as it took (one a texture when the batched
+// frame was left out of the run).
 void Limit_InTheBatchsRuns(benchmark::State& state)
 {
     const LimitArrays arrays;
-    const int64_t runs = std::llround(RunsPerFrame);
+    const int64_t runs = RunsPerFrame > 0 ? std::llround(RunsPerFrame) : TextureCount;
     TimeFrames(state, "Limit_InTheBatchsRuns", [&] { arrays.DrawInRuns(runs); });
     state.counters["runs"] = double(runs);
 }

@@ -255,6 +255,7 @@ TEST(DemoArt, EachMarkerColourIsInItsOwnPicturesAndNoOthers)
         { NbDemoPalette::ScoreText, "" },
         { NbDemoPalette::PauseText, "" },
         { NbDemoPalette::MeadowTitle, "" },
+        { NbDemoPalette::Life, "" },
     };
     const std::vector<NbArtImage> art = DrawDemoArt();
     for (const auto& marker : markers) {

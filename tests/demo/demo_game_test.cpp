@@ -210,6 +210,7 @@ struct ScreenArea {
 constexpr ScreenArea ScoreArea { 540, 8, 800, 40 };
 constexpr ScreenArea TitleArea { 0, 8, 400, 40 };
 constexpr ScreenArea PauseArea { 150, 190, 650, 222 };
+constexpr ScreenArea LivesArea { 660, 40, 800, 70 };
 // The band of the screen where the gem east of the player and the rock west of him show
 // while he walks along it.
 constexpr ScreenArea WalkBand { 0, 290, 800, 360 };
@@ -244,7 +245,7 @@ int32_t SavedScore(const fs::path& game)
     return settings.GetGamePropertyInt("score", 0);
 }
 
-TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageAndEndsWithEscape)
+TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAndEndsWithEscape)
 {
     DemoPlay play(Layout::WholeFolder);
     ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
@@ -334,6 +335,23 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageAndEndsWithEsca
         return CountIn(shot, NbDemoPalette::MeadowTitle, TitleArea) > 20
             && Shape(shot, NbDemoPalette::MeadowTitle, TitleArea) != title;
     })) << "L did not switch the language";
+
+    // F1: the cave, where the bat chases the player standing still. Each touch takes one of
+    // the three lives drawn at the top right; with the last the cave fades out and the game
+    // is back in the meadow.
+    ASSERT_TRUE(play.PressUntil("F1",
+        [](const NbScreenshot& shot) {
+            return CaveLook(shot) && CountIn(shot, NbDemoPalette::Life, LivesArea) == 3 * 400;
+        }))
+        << "no cave with three lives\n"
+        << program.Stderr();
+    EXPECT_TRUE(play.WaitFor(
+        [](const NbScreenshot& shot) {
+            return CaveLook(shot) && CountIn(shot, NbDemoPalette::Life, LivesArea) == 400;
+        },
+        90s))
+        << "the bat did not take two lives";
+    EXPECT_TRUE(play.WaitFor(MeadowLook, 90s)) << "the game did not go back to the meadow";
 
     // Escape: the picture fades out while the program still runs, then it ends by itself.
     send("key", "Escape");

@@ -27,6 +27,8 @@ inline constexpr NbRgba Rock { 128, 124, 140 };
 // full white, so its letters show in exactly these colours.
 inline constexpr NbRgba ScoreText { 255, 215, 0 };
 inline constexpr NbRgba PauseText { 255, 120, 40 };
+// The squares the cave's script draws for the player's lives.
+inline constexpr NbRgba Life { 220, 30, 40 };
 // The meadow's title.
 inline constexpr NbRgba MeadowTitle { 255, 240, 160 };
 // The ground of the first level (grass and flower tiles) and of the second (stone tiles).

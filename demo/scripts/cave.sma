@@ -1,5 +1,5 @@
 /* The cave's level script: walking and the keys as in the meadow; the player's lives,
-   shown as hearts; and, when the bat has taken the last one, a fade-out back to the
+   shown as red squares; and, when the bat has taken the last one, a fade-out back to the
    meadow. The crystals are worth five points each. */
 #include <demo>
 
@@ -29,7 +29,8 @@ main()
 
 public FileGem(entity)
 {
-    new name[16];
+    /* GetName needs room for the whole name: larger than any name in the level. */
+    new name[64];
     GetName(entity, name);
     if (strcmp(name, "gem") == 0) {
         Add2Selector("gems", entity);

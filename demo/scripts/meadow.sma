@@ -25,7 +25,8 @@ main()
 
 public FileGem(entity)
 {
-    new name[16];
+    /* GetName needs room for the whole name: larger than any name in the level. */
+    new name[64];
     GetName(entity, name);
     if (strcmp(name, "gem") == 0) {
         Add2Selector("gems", entity);

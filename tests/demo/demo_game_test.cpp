@@ -290,59 +290,65 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAnd
     // screen, right beside him, for as long as the key is held.
     send("keydown", "Left");
     std::optional<NbPoint> rockBefore;
+    auto stillSince = std::chrono::steady_clock::now();
     const bool blocked = NbWaitUntil(
         [&] {
             const NbScreenshot shot = play.Shot();
             const auto rock = CentroidIn(shot, NbDemoPalette::Rock, { 200, 290, 500, 360 });
-            const bool still = rock && rockBefore && Distance(*rock, *rockBefore) < 1
-                && rock->X > 340 && rock->X < 400 && PlayerInTheMiddle(shot);
+            const bool beside = rock && rock->X > 340 && rock->X < 400 && PlayerInTheMiddle(shot);
+            if (!beside || !rockBefore || Distance(*rock, *rockBefore) >= 1)
+                stillSince = std::chrono::steady_clock::now();
             rockBefore = rock;
-            if (!still)
-                std::this_thread::sleep_for(500ms);
-            return still;
+            if (beside && std::chrono::steady_clock::now() - stillSince >= 2s)
+                return true;
+            std::this_thread::sleep_for(250ms);
+            return false;
         },
         60s);
     send("keyup", "Left");
     EXPECT_TRUE(blocked) << "the rock did not stop the player";
 
-    // P: the pause script shows its text and the world stands still; P again resumes.
-    ASSERT_TRUE(play.PressUntil("p",
+    // P: the pause script shows its text and the world stands still; P again resumes. (A
+    // key that toggles is sent once and waited for, never sent again.)
+    send("key", "p");
+    const auto paused = play.WaitFor(
         [](const NbScreenshot& shot) {
             return CountIn(shot, NbDemoPalette::PauseText, PauseArea) > 20;
-        }))
-        << "P did not pause\n"
-        << program.Stderr();
-    const NbScreenshot paused = play.Shot();
-    std::this_thread::sleep_for(1500ms);
-    const NbScreenshot stillPaused = play.Shot();
-    EXPECT_GT(CountIn(paused, NbDemoPalette::PauseText, PauseArea), 20u);
-    EXPECT_TRUE(paused == stillPaused) << "the world moved while paused";
-    EXPECT_TRUE(play.PressUntil("p", [&](const NbScreenshot& shot) {
-        return CountIn(shot, NbDemoPalette::PauseText, PauseArea) == 0 && !(shot == paused);
-    })) << "P did not resume";
-    const auto resumed = play.WaitFor(
-        [&](const NbScreenshot& shot) {
-            return CountIn(shot, NbDemoPalette::PauseText, PauseArea) == 0;
         },
         30s);
-    ASSERT_TRUE(resumed);
+    ASSERT_TRUE(paused) << "P did not pause\n" << program.Stderr();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(*paused == play.Shot()) << "the world moved while paused";
+    send("key", "p");
+    const auto resumed = play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return CountIn(shot, NbDemoPalette::PauseText, PauseArea) == 0 && MeadowLook(shot);
+        },
+        30s);
+    ASSERT_TRUE(resumed) << "P did not resume";
     EXPECT_TRUE(play.WaitFor([&](const NbScreenshot& shot) { return !(shot == *resumed); }, 30s))
         << "the world did not move again";
 
     // L: the texts switch to the other language (the title reads otherwise).
     const std::vector<bool> title = Shape(*resumed, NbDemoPalette::MeadowTitle, TitleArea);
-    EXPECT_TRUE(play.PressUntil("l", [&](const NbScreenshot& shot) {
-        return CountIn(shot, NbDemoPalette::MeadowTitle, TitleArea) > 20
-            && Shape(shot, NbDemoPalette::MeadowTitle, TitleArea) != title;
-    })) << "L did not switch the language";
+    send("key", "l");
+    EXPECT_TRUE(play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return CountIn(shot, NbDemoPalette::MeadowTitle, TitleArea) > 20
+                && Shape(shot, NbDemoPalette::MeadowTitle, TitleArea) != title;
+        },
+        30s))
+        << "L did not switch the language";
 
     // F1: the cave, where the bat chases the player standing still. Each touch takes one of
     // the three lives drawn at the top right; with the last the cave fades out and the game
     // is back in the meadow.
-    ASSERT_TRUE(play.PressUntil("F1",
+    send("key", "F1");
+    ASSERT_TRUE(play.WaitFor(
         [](const NbScreenshot& shot) {
             return CaveLook(shot) && CountIn(shot, NbDemoPalette::Life, LivesArea) == 3 * 400;
-        }))
+        },
+        30s))
         << "no cave with three lives\n"
         << program.Stderr();
     EXPECT_TRUE(play.WaitFor(

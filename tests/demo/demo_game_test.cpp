@@ -236,6 +236,18 @@ bool PlayerInTheMiddle(const NbScreenshot& shot)
     return shirt && Distance(*shirt, ShirtInTheMiddle) < 6;
 }
 
+// Which way the player in the middle faces, by his nose (the darker skin that only the
+// side views of the east and west walk cycles have): +1 east, -1 west, 0 neither.
+int PlayerFacing(const NbScreenshot& shot)
+{
+    constexpr NbRgba nose { 180, 150, 120 };
+    const int left = ViewWidth / 2, top = ViewHeight / 2;
+    const auto at = shot.Centroid(nose, left - 4, top - 4, left + 36, top + 52);
+    if (!at)
+        return 0;
+    return at->X > left + NbDemoPalette::HeroShirtMiddleX ? 1 : -1;
+}
+
 // The score the game keeps in "Game.cnf", read by the game object.
 int32_t SavedScore(const fs::path& game)
 {
@@ -264,14 +276,14 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAnd
     const std::vector<bool> scoreBefore = Shape(*first, NbDemoPalette::ScoreText, ScoreArea);
     ASSERT_GT(CountIn(*first, NbDemoPalette::ScoreText, ScoreArea), 20u) << "no score shown";
 
-    // Right: the player walks east, the camera with him, so the gem comes nearer on the
-    // screen while he stays in the middle.
+    // Right: the player walks east in his east walk cycle, the camera with him, so the gem
+    // comes nearer on the screen while he stays in the middle.
     send("keydown", "Right");
     const auto walked = play.WaitFor(
         [&](const NbScreenshot& shot) {
             const auto gem = CentroidIn(shot, NbDemoPalette::GemCore, WalkBand);
             return gem && gem->X < gemBefore->X - 30 && std::abs(gem->Y - gemBefore->Y) < 3
-                && PlayerInTheMiddle(shot);
+                && PlayerInTheMiddle(shot) && PlayerFacing(shot) == 1;
         },
         30s);
     EXPECT_TRUE(walked) << "the right arrow did not walk the player east\n" << program.Stderr();
@@ -295,7 +307,8 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAnd
         [&] {
             const NbScreenshot shot = play.Shot();
             const auto rock = CentroidIn(shot, NbDemoPalette::Rock, { 200, 290, 500, 360 });
-            const bool beside = rock && rock->X > 340 && rock->X < 400 && PlayerInTheMiddle(shot);
+            const bool beside = rock && rock->X > 340 && rock->X < 400 && PlayerInTheMiddle(shot)
+                && PlayerFacing(shot) == -1;
             if (!beside || !rockBefore || Distance(*rock, *rockBefore) >= 1)
                 stillSince = std::chrono::steady_clock::now();
             rockBefore = rock;

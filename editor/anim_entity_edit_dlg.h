@@ -4,17 +4,14 @@
 // dialog with Cancel and write nothing.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/dialog.h>
-#include <wx/icon.h>
+#include "editor/property_notebook_dlg.h"
 
 class NbAnimateEntity;
 class NbAnimateEntityPropertiesDlg;
 class NbEntityFixPropertiesDlg;
 class NbEntityUserPropertiesDlg;
-class wxNotebook;
 
-class NbAnimEntityEditDlg : public wxDialog {
+class NbAnimEntityEditDlg : public NbPropertyNotebookDlg {
 public:
     enum {
         IdNotebook = 13101,
@@ -26,22 +23,12 @@ public:
     NbAnimEntityEditDlg();
     NbAnimEntityEditDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
         const wxPoint& position, const wxSize& size, long style);
-    ~NbAnimEntityEditDlg() override;
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-        const wxSize& size, long style);
-    void CreateControls();
 
     // Fills the pages from the entity and sizes the dialog to the largest of them; once,
     // before the dialog is shown.
     void SetEntity(NbAnimateEntity* entity);
-    void OnOK(wxCommandEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
-    wxNotebook* Notebook = nullptr;
     NbEntityFixPropertiesDlg* FixedPanel = nullptr;
     NbAnimateEntityPropertiesDlg* AnimationPanel = nullptr;
     NbEntityUserPropertiesDlg* UserPanel = nullptr;
@@ -49,6 +36,9 @@ public:
     NbAnimateEntity* Entity = nullptr;
 
 private:
+    void AddPages() override;
+    void ApplyPages() override;
+
     wxDECLARE_CLASS(NbAnimEntityEditDlg);
     wxDECLARE_EVENT_TABLE();
 };

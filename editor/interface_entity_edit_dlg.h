@@ -4,18 +4,15 @@
 // dialog with Cancel and write nothing.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/dialog.h>
-#include <wx/icon.h>
+#include "editor/property_notebook_dlg.h"
 
 class NbInterfaceEntity;
 class NbAnimateEntityPropertiesDlg;
 class NbEntityFixPropertiesDlg;
 class NbEntityInterfacePropertiesDlg;
 class NbEntityUserPropertiesDlg;
-class wxNotebook;
 
-class NbInterfaceEntityEditDlg : public wxDialog {
+class NbInterfaceEntityEditDlg : public NbPropertyNotebookDlg {
 public:
     enum {
         IdNotebook = 13301,
@@ -28,27 +25,19 @@ public:
     NbInterfaceEntityEditDlg();
     NbInterfaceEntityEditDlg(wxWindow* parent, wxWindowID id, const wxString& caption,
         const wxPoint& position, const wxSize& size, long style);
-    ~NbInterfaceEntityEditDlg() override;
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
-        const wxSize& size, long style);
-    void CreateControls();
 
     // Fills the pages from the entity and sizes the dialog to the largest of them; once,
     // before the dialog is shown.
     void SetEntity(NbInterfaceEntity* entity);
-    void OnOK(wxCommandEvent& event);
 
-    static bool ShowToolTips() { return true; }
-    wxBitmap GetBitmapResource(const wxString& name);
-    wxIcon GetIconResource(const wxString& name);
-
-    wxNotebook* Notebook = nullptr;
     NbEntityFixPropertiesDlg* FixedPanel = nullptr;
     NbAnimateEntityPropertiesDlg* AnimationPanel = nullptr;
     NbEntityInterfacePropertiesDlg* InterfacePanel = nullptr;
     NbEntityUserPropertiesDlg* UserPanel = nullptr;
 
 private:
+    void AddPages() override;
+    void ApplyPages() override;
+
     wxDECLARE_CLASS(NbInterfaceEntityEditDlg);
-    wxDECLARE_EVENT_TABLE();
 };

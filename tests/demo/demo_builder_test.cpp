@@ -238,26 +238,35 @@ TEST(DemoSounds, BothSoundsDecodeAsSoundsOfTheirLength)
     }
 }
 
-// The tests find the player, the gem and each level's ground by a colour of their own.
+// The tests find the player, the gem, the rock and each level's ground by a colour of their
+// own, in the pictures that are drawn (collision masks never are), and the texts by tints
+// that no picture holds.
 TEST(DemoArt, EachMarkerColourIsInItsOwnPicturesAndNoOthers)
 {
     const struct {
         NbRgba Colour;
-        const char* OwnPrefix;
+        const char* OwnPrefix; // "" for a tint
     } markers[] = {
         { NbDemoPalette::HeroShirt, "anim/hero/" },
         { NbDemoPalette::GemCore, "anim/gem/" },
+        { NbDemoPalette::Rock, "anim/rock/" },
         { NbDemoPalette::Grass, "tiles/grass.tga" },
         { NbDemoPalette::Stone, "tiles/stone.tga" },
+        { NbDemoPalette::ScoreText, "" },
+        { NbDemoPalette::PauseText, "" },
+        { NbDemoPalette::MeadowTitle, "" },
+        { NbDemoPalette::Life, "" },
     };
     const std::vector<NbArtImage> art = DrawDemoArt();
     for (const auto& marker : markers) {
         for (const NbArtImage& image : art) {
+            if (image.Name.find("mask") != std::string::npos)
+                continue;
             bool has = false;
             for (int y = 0; y < image.Picture.Height() && !has; ++y)
                 for (int x = 0; x < image.Picture.Width() && !has; ++x)
                     has = image.Picture.At(x, y) == marker.Colour;
-            bool own = image.Name.rfind(marker.OwnPrefix, 0) == 0;
+            bool own = *marker.OwnPrefix != 0 && image.Name.rfind(marker.OwnPrefix, 0) == 0;
             // The flower tile is grass too, and the mossy one stone.
             own = own
                 || (marker.Colour == NbDemoPalette::Grass && image.Name == "tiles/flowers.tga")

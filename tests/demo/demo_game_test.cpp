@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "tests/demo/screenshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_x.h"
@@ -104,6 +105,11 @@ double Distance(NbPoint a, NbPoint b)
     return std::hypot(a.X - b.X, a.Y - b.Y);
 }
 
+// The camera's position is the middle of the view: there stands the followed player's
+// corner, so there his shirt shows.
+const NbPoint ShirtInTheMiddle { ViewWidth / 2 + NbDemoPalette::HeroShirtMiddleX,
+    ViewHeight / 2 + NbDemoPalette::HeroShirtMiddleY };
+
 // One copy of the game and the program playing it, on a screen of the game's size unless
 // told otherwise.
 class DemoPlay {
@@ -165,36 +171,23 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
     ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
     auto& program = *play.Program;
 
-    // The meadow, once it has faded in: the player walks round the gem, the camera with him.
+    // The meadow, once it has faded in, with the camera on the player: the middle of the
+    // view is the player's corner.
     const auto first = play.WaitFor(MeadowLook, 30s);
     ASSERT_TRUE(first) << "the first level never showed\n" << program.Stderr();
-    const auto gemBefore = first->Centroid(NbDemoPalette::GemCore);
-    ASSERT_TRUE(gemBefore) << "the gem is not there";
-    // The gem stands still in the world: on the screen it moves by what the player walked.
-    const auto second = play.WaitFor(
-        [&](const NbScreenshot& shot) {
-            const auto gem = shot.Centroid(NbDemoPalette::GemCore);
-            return MeadowLook(shot) && gem && Distance(*gem, *gemBefore) > 10;
-        },
-        30s);
-    ASSERT_TRUE(second) << "the player did not walk while the first level showed";
-    // The camera's position is the middle of the view: there stands the player's corner.
-    const NbPoint shirt { ViewWidth / 2 + NbDemoPalette::HeroShirtMiddleX,
-        ViewHeight / 2 + NbDemoPalette::HeroShirtMiddleY };
-    const auto heroBefore = first->Centroid(NbDemoPalette::HeroShirt);
-    const auto heroAfter = second->Centroid(NbDemoPalette::HeroShirt);
-    ASSERT_TRUE(heroBefore && heroAfter) << "the player is gone";
-    EXPECT_LT(Distance(*heroBefore, shirt), 6) << "the camera does not follow the player";
-    EXPECT_LT(Distance(*heroAfter, shirt), 6) << "the camera does not follow the player";
+    ASSERT_TRUE(first->Centroid(NbDemoPalette::GemCore)) << "the gem is not there";
+    const auto hero = first->Centroid(NbDemoPalette::HeroShirt);
+    ASSERT_TRUE(hero) << "the player is not there";
+    EXPECT_LT(Distance(*hero, ShirtInTheMiddle), 6) << "the camera does not follow the player";
 
-    // No key: the time-out ends the meadow, and its script moves on to the cave.
-    ASSERT_TRUE(play.WaitFor(CaveLook, 60s)) << "the level did not switch\n" << program.Stderr();
+    // F1 reaches the level script, which moves on to the cave, and the cave's back again.
+    EXPECT_TRUE(play.PressUntil("F1", CaveLook)) << "F1 did not reach the meadow's script\n"
+                                                 << program.Stderr();
     EXPECT_TRUE(program.Running());
-
-    // F1 reaches the cave's level script, which takes the player back to the meadow.
     EXPECT_TRUE(play.PressUntil("F1", MeadowLook)) << "F1 did not reach the cave's script";
 
-    // Every switch writes "Game.cnf"; closing the window writes it once more.
+    // Every switch writes "Game.cnf"; closing the window writes it once more, with nothing
+    // changed by a game in which nothing was collected.
     const ino_t beforeClose = InodeOf(play.Game / "Game.cnf");
     ASSERT_TRUE(play.Close());
     ASSERT_TRUE(program.Wait(30s)) << "closing the window did not end the program";
@@ -207,6 +200,206 @@ TEST_P(DemoGame, PlaysFromTheFirstLevelToTheSecondAndBackAndEndsWhenClosed)
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoGame,
     ::testing::Values(Layout::WholeFolder, Layout::PackOnly, Layout::LooseFilesOnly),
     [](const ::testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
+
+// ---- played with the keyboard
+
+// Where the texts of their own colours stand on the screen.
+struct ScreenArea {
+    int Left, Top, Right, Bottom;
+};
+constexpr ScreenArea ScoreArea { 540, 8, 800, 40 };
+constexpr ScreenArea TitleArea { 0, 8, 400, 40 };
+constexpr ScreenArea PauseArea { 150, 190, 650, 222 };
+constexpr ScreenArea LivesArea { 660, 40, 800, 70 };
+// The band of the screen where the gem east of the player and the rock west of him show
+// while he walks along it.
+constexpr ScreenArea WalkBand { 0, 290, 800, 360 };
+
+std::vector<bool> Shape(const NbScreenshot& shot, NbRgba colour, ScreenArea area)
+{
+    return shot.Where(colour, area.Left, area.Top, area.Right, area.Bottom);
+}
+
+size_t CountIn(const NbScreenshot& shot, NbRgba colour, ScreenArea area)
+{
+    return shot.Count(colour, area.Left, area.Top, area.Right, area.Bottom);
+}
+
+std::optional<NbPoint> CentroidIn(const NbScreenshot& shot, NbRgba colour, ScreenArea area)
+{
+    return shot.Centroid(colour, area.Left, area.Top, area.Right, area.Bottom);
+}
+
+bool PlayerInTheMiddle(const NbScreenshot& shot)
+{
+    const auto shirt = shot.Centroid(NbDemoPalette::HeroShirt);
+    return shirt && Distance(*shirt, ShirtInTheMiddle) < 6;
+}
+
+// Which way the player in the middle faces, by his nose (the darker skin that only the
+// side views of the east and west walk cycles have): +1 east, -1 west, 0 neither.
+int PlayerFacing(const NbScreenshot& shot)
+{
+    constexpr NbRgba nose { 180, 150, 120 };
+    const int left = ViewWidth / 2, top = ViewHeight / 2;
+    const auto at = shot.Centroid(nose, left - 4, top - 4, left + 36, top + 52);
+    if (!at)
+        return 0;
+    return at->X > left + NbDemoPalette::HeroShirtMiddleX ? 1 : -1;
+}
+
+// The score the game keeps in "Game.cnf", read by the game object.
+int32_t SavedScore(const fs::path& game)
+{
+    NbTestAppCore core;
+    NbGame settings;
+    EXPECT_TRUE(settings.ReadGameSettingsFile((game / "Game.cnf").string()));
+    return settings.GetGamePropertyInt("score", 0);
+}
+
+TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAndEndsWithEscape)
+{
+    DemoPlay play(Layout::WholeFolder);
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
+    auto& program = *play.Program;
+    const std::string display = play.Session.Display();
+    const std::string window = std::to_string(play.Window);
+    const auto send = [&](const char* action, const char* key) {
+        NbXdotool(display, { "windowfocus", window });
+        NbXdotool(display, { action, key });
+    };
+
+    const auto first = play.WaitFor(MeadowLook, 30s);
+    ASSERT_TRUE(first) << "the first level never showed\n" << program.Stderr();
+    const auto gemBefore = CentroidIn(*first, NbDemoPalette::GemCore, WalkBand);
+    ASSERT_TRUE(gemBefore) << "the gem east of the player is not there";
+    const std::vector<bool> scoreBefore = Shape(*first, NbDemoPalette::ScoreText, ScoreArea);
+    ASSERT_GT(CountIn(*first, NbDemoPalette::ScoreText, ScoreArea), 20u) << "no score shown";
+
+    // Right: the player walks east in his east walk cycle, the camera with him, so the gem
+    // comes nearer on the screen while he stays in the middle.
+    send("keydown", "Right");
+    const auto walked = play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            const auto gem = CentroidIn(shot, NbDemoPalette::GemCore, WalkBand);
+            return gem && gem->X < gemBefore->X - 30 && std::abs(gem->Y - gemBefore->Y) < 3
+                && PlayerInTheMiddle(shot) && PlayerFacing(shot) == 1;
+        },
+        30s);
+    EXPECT_TRUE(walked) << "the right arrow did not walk the player east\n" << program.Stderr();
+    // Walking on into the gem collects it: the score text changes.
+    const auto collected = play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return Shape(shot, NbDemoPalette::ScoreText, ScoreArea) != scoreBefore
+                && CountIn(shot, NbDemoPalette::ScoreText, ScoreArea) > 20;
+        },
+        60s);
+    send("keyup", "Right");
+    ASSERT_TRUE(collected) << "the score did not change\n" << program.Stderr();
+    const std::vector<bool> scoreAfter = Shape(*collected, NbDemoPalette::ScoreText, ScoreArea);
+
+    // Left: he walks back west into the rock, which stops him: the rock stands still on the
+    // screen, right beside him, for as long as the key is held.
+    send("keydown", "Left");
+    std::optional<NbPoint> rockBefore;
+    auto stillSince = std::chrono::steady_clock::now();
+    const bool blocked = NbWaitUntil(
+        [&] {
+            const NbScreenshot shot = play.Shot();
+            const auto rock = CentroidIn(shot, NbDemoPalette::Rock, { 200, 290, 500, 360 });
+            const bool beside = rock && rock->X > 340 && rock->X < 400 && PlayerInTheMiddle(shot)
+                && PlayerFacing(shot) == -1;
+            if (!beside || !rockBefore || Distance(*rock, *rockBefore) >= 1)
+                stillSince = std::chrono::steady_clock::now();
+            rockBefore = rock;
+            if (beside && std::chrono::steady_clock::now() - stillSince >= 2s)
+                return true;
+            std::this_thread::sleep_for(250ms);
+            return false;
+        },
+        60s);
+    send("keyup", "Left");
+    EXPECT_TRUE(blocked) << "the rock did not stop the player";
+
+    // P: the pause script shows its text and the world stands still; P again resumes. (A
+    // key that toggles is sent once and waited for, never sent again.)
+    send("key", "p");
+    const auto paused = play.WaitFor(
+        [](const NbScreenshot& shot) {
+            return CountIn(shot, NbDemoPalette::PauseText, PauseArea) > 20;
+        },
+        30s);
+    ASSERT_TRUE(paused) << "P did not pause\n" << program.Stderr();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(*paused == play.Shot()) << "the world moved while paused";
+    send("key", "p");
+    const auto resumed = play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return CountIn(shot, NbDemoPalette::PauseText, PauseArea) == 0 && MeadowLook(shot);
+        },
+        30s);
+    ASSERT_TRUE(resumed) << "P did not resume";
+    EXPECT_TRUE(play.WaitFor([&](const NbScreenshot& shot) { return !(shot == *resumed); }, 30s))
+        << "the world did not move again";
+
+    // L: the texts switch to the other language (the title reads otherwise).
+    const std::vector<bool> title = Shape(*resumed, NbDemoPalette::MeadowTitle, TitleArea);
+    send("key", "l");
+    EXPECT_TRUE(play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return CountIn(shot, NbDemoPalette::MeadowTitle, TitleArea) > 20
+                && Shape(shot, NbDemoPalette::MeadowTitle, TitleArea) != title;
+        },
+        30s))
+        << "L did not switch the language";
+
+    // F1: the cave, where the bat chases the player standing still. Each touch takes one of
+    // the three lives drawn at the top right; with the last the cave fades out and the game
+    // is back in the meadow.
+    send("key", "F1");
+    ASSERT_TRUE(play.WaitFor(
+        [](const NbScreenshot& shot) {
+            return CaveLook(shot) && CountIn(shot, NbDemoPalette::Life, LivesArea) == 3 * 400;
+        },
+        30s))
+        << "no cave with three lives\n"
+        << program.Stderr();
+    EXPECT_TRUE(play.WaitFor(
+        [](const NbScreenshot& shot) {
+            return CaveLook(shot) && CountIn(shot, NbDemoPalette::Life, LivesArea) == 400;
+        },
+        90s))
+        << "the bat did not take two lives";
+    EXPECT_TRUE(play.WaitFor(MeadowLook, 90s)) << "the game did not go back to the meadow";
+
+    // Escape: the picture fades out while the program still runs, then it ends by itself.
+    send("key", "Escape");
+    EXPECT_TRUE(play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return !shot.Empty() && shot.Count(NbDemoPalette::Grass) == 0 && program.Running();
+        },
+        30s))
+        << "no fade-out before the end";
+    ASSERT_TRUE(program.Wait(60s)) << "Escape did not end the program";
+    EXPECT_EQ(program.KilledBy, 0) << program.Stderr();
+    EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
+    EXPECT_EQ(SavedScore(play.Game.Path()), 1) << "the score was not kept in Game.cnf";
+
+    // The next start shows the score kept.
+    ASSERT_TRUE(play.Session.WaitUntilGone("^" + Title + "$"));
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window the second time";
+    EXPECT_TRUE(play.WaitFor(
+        [&](const NbScreenshot& shot) {
+            return MeadowLook(shot)
+                && Shape(shot, NbDemoPalette::ScoreText, ScoreArea) == scoreAfter;
+        },
+        30s))
+        << "the next start does not show the score kept\n"
+        << play.Program->Stderr();
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(play.Program->Wait(30s)) << "closing the window did not end the program";
+    EXPECT_EQ(play.Program->ExitCode, 0) << play.Program->Stderr();
+}
 
 // ---- on screens of other sizes, where the display mode is not switched
 
@@ -286,14 +479,17 @@ TEST(DemoOnALargerScreen, RunsAtItsOwnSizeScaledToFillTheScreen)
 TEST(DemoOnAWiderScreen, ShowsTheGameBetweenBarsThatStayBlack)
 {
     // 800 x 600 on 1280 x 720: the picture is 960 x 720 in the middle, 160 black columns on
-    // each side, frame after frame while the player walks.
+    // each side, frame after frame while the gems sparkle and the villager strolls.
     DemoPlay play(Layout::WholeFolder, 1280, 720);
     ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine")) << "no window";
     const NbRgba black { 0, 0, 0 };
     const auto barsBlack = [&](const NbScreenshot& shot) {
         return shot.AllOf(black, 0, 0, 160, 720) && shot.AllOf(black, 1120, 0, 1280, 720);
     };
-    const auto first = play.WaitFor(MeadowLook, 30s);
+    // The window may show the game once at its own size before it fills the screen; the
+    // meadow shows at once (it does not fade in), so wait for the full-screen picture.
+    const auto first = play.WaitFor(
+        [](const NbScreenshot& shot) { return shot.Width() == 1280 && MeadowLook(shot); }, 30s);
     ASSERT_TRUE(first) << "the first level never showed\n" << play.Program->Stderr();
     EXPECT_TRUE(barsBlack(*first));
     EXPECT_FALSE(first->AllOf(black, 160, 0, 161, 720)) << "the picture starts at the bar";
@@ -368,6 +564,8 @@ struct DamageCase {
     std::function<void(const fs::path& game)> Damage;
     // What the program says; empty when it says nothing.
     std::string Message;
+    // F1 is pressed in the meadow, which asks for the cave.
+    bool AsksForTheCave;
     // The game goes on to the cave in spite of it.
     bool ReachesTheCave;
 };
@@ -375,14 +573,14 @@ struct DamageCase {
 const DamageCase DamageCases[] = {
     { "StartLevelIsNoLevel", Layout::LooseFilesOnly,
         [](const fs::path& game) { WriteBytes(game / "levels/meadow.level", "no level here"); },
-        "Cannot read the data file levels/meadow.level.", false },
+        "Cannot read the data file levels/meadow.level.", false, false },
     { "NextLevelSpoilt", Layout::LooseFilesOnly,
         [](const fs::path& game) {
             std::string level = NbTempDir::Read(game / "levels/cave.level");
             Spoil(level, 0, level.size());
             WriteBytes(game / "levels/cave.level", level);
         },
-        "Cannot read the data file levels/cave.level.", false },
+        "Cannot read the data file levels/cave.level.", true, false },
     { "PackEntrySpoilt", Layout::PackOnly,
         [](const fs::path& game) {
             std::string pack = NbTempDir::Read(game / PackName);
@@ -391,16 +589,16 @@ const DamageCase DamageCases[] = {
             Spoil(pack, entry->Offset, entry->Length);
             WriteBytes(game / PackName, pack);
         },
-        "Cannot read the data file levels/meadow.level (" + PackName + ").", false },
+        "Cannot read the data file levels/meadow.level (" + PackName + ").", false, false },
     { "PackCutShort", Layout::PackOnly,
         [](const fs::path& game) {
             WriteBytes(game / PackName, NbTempDir::Read(game / PackName).substr(0, 100));
         },
-        "Cannot read the data file " + PackName + ".", false },
+        "Cannot read the data file " + PackName + ".", false, false },
     // A script that cannot be loaded is not reported: its entity plays without it.
     { "EntityScriptIsNoScript", Layout::LooseFilesOnly,
         [](const fs::path& game) { WriteBytes(game / "scripts/hero.amx", "no script here"); }, "",
-        true },
+        true, true },
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out)
@@ -420,13 +618,17 @@ TEST_P(DamagedGame, IsReportedAndThePlayGoesOnUntilTheWindowIsClosed)
     auto& program = *play.Program;
     const std::string said = "message box: Message: " + damage.Message;
 
+    if (damage.AsksForTheCave) {
+        ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << program.Stderr();
+        EXPECT_TRUE(play.PressUntil("F1", [&](const NbScreenshot& shot) {
+            return damage.ReachesTheCave ? CaveLook(shot)
+                                         : program.Stderr().find(said) != std::string::npos;
+        })) << program.Stderr();
+    }
     if (!damage.Message.empty()) {
         EXPECT_TRUE(
             NbWaitUntil([&] { return program.Stderr().find(said) != std::string::npos; }, 30s))
             << program.Stderr();
-    }
-    if (damage.ReachesTheCave) {
-        EXPECT_TRUE(play.WaitFor(CaveLook, 30s)) << program.Stderr();
     }
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(program.Running()) << "the program ended by itself\n" << program.Stderr();

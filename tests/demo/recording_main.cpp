@@ -7,8 +7,8 @@
 #include "core/latin1_text.h"
 #include "shell/app.h"
 
-namespace {
-
+// Outside an anonymous namespace: the toolkit's app macro defines wxGetApp() for it, which
+// would otherwise be an unused function of this file alone.
 class NbRecordingApp : public NbApp {
 public:
     NbRecordingApp()
@@ -24,7 +24,5 @@ public:
         });
     }
 };
-
-} // namespace
 
 wxIMPLEMENT_APP(NbRecordingApp);

@@ -123,3 +123,20 @@ std::optional<NbPoint> NbScreenshot::Centroid(
         return std::nullopt;
     return NbPoint { x / count, y / count };
 }
+
+std::vector<bool> NbScreenshot::Where(NbRgba colour, int left, int top, int right, int bottom) const
+{
+    std::vector<bool> where;
+    for (int row = std::max(top, 0); row < std::min(bottom, H); ++row)
+        for (int column = std::max(left, 0); column < std::min(right, W); ++column) {
+            const uint8_t* p = &Pixels[(static_cast<size_t>(row) * W + column) * 3];
+            where.push_back(p[0] == colour.R && p[1] == colour.G && p[2] == colour.B);
+        }
+    return where;
+}
+
+size_t NbScreenshot::Count(NbRgba colour, int left, int top, int right, int bottom) const
+{
+    const std::vector<bool> where = Where(colour, left, top, right, bottom);
+    return static_cast<size_t>(std::count(where.begin(), where.end(), true));
+}

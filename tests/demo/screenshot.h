@@ -32,6 +32,11 @@ public:
     std::optional<NbPoint> Centroid(NbRgba colour) const;
     // The same within columns [left, right) and rows [top, bottom).
     std::optional<NbPoint> Centroid(NbRgba colour, int left, int top, int right, int bottom) const;
+    // The pixels of that colour within columns [left, right) and rows [top, bottom), one
+    // flag a pixel, rows from the top: the shape of a text of its own colour, whatever lies
+    // behind it.
+    std::vector<bool> Where(NbRgba colour, int left, int top, int right, int bottom) const;
+    size_t Count(NbRgba colour, int left, int top, int right, int bottom) const;
     // Whether every pixel within columns [left, right) and rows [top, bottom) is of that
     // colour; false for an empty picture.
     bool AllOf(NbRgba colour, int left, int top, int right, int bottom) const;

@@ -15,9 +15,8 @@
 
 #include "engine/entity_factory.h"
 #include "engine/game.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
-#include "tests/support/x_server.h"
 #include "world/entity.h"
 
 namespace {
@@ -85,7 +84,7 @@ class PlayingProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(X.Ok()) << "Xvfb did not start";
+        ASSERT_TRUE(Session.Ok()) << "Xvfb did not start";
         Data.Write("GameEngine.cnf", "AppTitle=" + Title + "\nSizeX=320\nSizeY=240\n");
         for (const char* script : { "keys.amx", "pressed.amx" })
             std::filesystem::copy_file(
@@ -107,27 +106,9 @@ protected:
         SettingsWritten = NbTempDir::Read(Data / "Game.cnf");
     }
 
-    std::unique_ptr<NbChildProcess> Start()
-    {
-        NbChildOptions options;
-        options.Args = { NB_BINARY_DIR "/shell/nbengine" };
-        options.WorkingDirectory = Data.Path();
-        options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
-        return std::make_unique<NbChildProcess>(options);
-    }
-
-    unsigned long WaitForWindow()
-    {
-        std::vector<unsigned long> found;
-        NbWaitUntil(
-            [&] { return !(found = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); }, 20s);
-        return found.empty() ? 0 : found.front();
-    }
-
     NbTestAppCore Core;
-    NbPrivateXServer X;
+    NbProgramOnX Session;
     NbTempDir Data;
-    NbTempDir Home;
     std::string SettingsWritten;
 };
 
@@ -136,8 +117,8 @@ TEST_F(PlayingProgram, AKeyReachesTheLevelsScriptAndClosingTheWindowEndsTheGame)
     OpenedFiles opened(Data.Path());
     ASSERT_TRUE(opened.Ok());
     const ino_t settingsBefore = InodeOf(Data / "Game.cnf");
-    auto program = Start();
-    const unsigned long window = WaitForWindow();
+    auto program = Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path());
+    const unsigned long window = Session.WaitForWindow("^" + Title + "$");
     ASSERT_NE(window, 0u) << program->Stderr();
     EXPECT_TRUE(opened.Wait("keys.amx", 10s)) << "the start level's entity got its script";
 
@@ -145,14 +126,14 @@ TEST_F(PlayingProgram, AKeyReachesTheLevelsScriptAndClosingTheWindowEndsTheGame)
     // again.
     bool reached = false;
     for (int attempt = 0; attempt < 40 && !reached; ++attempt) {
-        ASSERT_TRUE(NbXdotool(X.Name(), { "windowfocus", std::to_string(window) }));
-        ASSERT_TRUE(NbXdotool(X.Name(), { "key", "F3" }));
+        ASSERT_TRUE(NbXdotool(Session.Display(), { "windowfocus", std::to_string(window) }));
+        ASSERT_TRUE(NbXdotool(Session.Display(), { "key", "F3" }));
         reached = opened.Wait("pressed.amx", 250ms);
     }
     EXPECT_TRUE(reached) << "F3 did not reach the script's key handler\n" << program->Stderr();
     EXPECT_TRUE(program->Running()) << "the level has no time-out: it plays on";
 
-    ASSERT_TRUE(NbRequestWindowClose(X.Name(), window));
+    ASSERT_TRUE(NbRequestWindowClose(Session.Display(), window));
     ASSERT_TRUE(program->Wait(20s)) << "closing the window did not end the program";
     EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
     EXPECT_EQ(program->ExitCode, 0) << program->Stderr();

@@ -6,12 +6,11 @@
 #include <string>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/safe_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,19 +29,15 @@ std::set<std::string> Names(const fs::path& folder)
 // limit is exceeded with SIGXFSZ at its default action): a real kill, not a failure path.
 void SaveKilledPartWay(const std::string& path)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const NbForkedEnd end = NbRunForked([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit limit { 16, 16 };
         setrlimit(RLIMIT_FSIZE, &limit);
         NbReplaceFile(path, std::string(4096, 'n'));
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        return 0;
+    });
+    ASSERT_NE(end.KilledBy, 0) << "the save was not killed (exit code " << end.ExitCode << ")";
+    EXPECT_EQ(end.KilledBy, SIGXFSZ);
 }
 
 } // namespace

@@ -10,9 +10,8 @@
 #include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
-#include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
-#include "tests/support/x_server.h"
 #include "world/entity.h"
 #include "world/texture.h"
 
@@ -29,7 +28,7 @@ class EntityNativesProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(X.Ok()) << "Xvfb did not start";
+        ASSERT_TRUE(Session.Ok()) << "Xvfb did not start";
         Data.Write("GameEngine.cnf", "AppTitle=" + Title + "\nSizeX=320\nSizeY=240\n");
         std::filesystem::copy_file(
             std::filesystem::path(NB_PROGRAM_SCRIPT_DIR) / "tintlevel.amx", Data / "tintlevel.amx");
@@ -93,35 +92,27 @@ protected:
     }
 
     NbTestAppCore Core;
-    NbPrivateXServer X { 320, 240 };
+    NbProgramOnX Session { 320, 240 };
     NbTempDir Data;
-    NbTempDir Home;
 };
 
 TEST_F(EntityNativesProgram, TheLevelScriptHidesOneEntityAndTintsAnother)
 {
-    NbChildOptions options;
-    options.Args = { NB_BINARY_DIR "/shell/nbengine" };
-    options.WorkingDirectory = Data.Path();
-    options.Environment = { { "DISPLAY", X.Name() }, { "HOME", Home.Path().string() } };
-    NbChildProcess program(options);
-
-    std::vector<unsigned long> windows;
-    NbWaitUntil(
-        [&] { return !(windows = NbFindWindows(X.Name(), "^" + Title + "$")).empty(); }, 30s);
-    ASSERT_FALSE(windows.empty()) << program.Stderr();
+    auto program = Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path());
+    const unsigned long window = Session.WaitForWindow("^" + Title + "$");
+    ASSERT_NE(window, 0u) << program->Stderr();
 
     // The level is on screen once the untouched square shows; the script ran before the
     // first frame.
     NbScreenshot shot;
     NbWaitUntil(
         [&] {
-            shot = NbScreenshot::Take(X.Name(), windows.front());
+            shot = NbScreenshot::Take(Session.Display(), window);
             return shot.Count(Yellow) >= 64 * 64 / 2 && shot.Count(Red) >= 64 * 64 / 2;
         },
         60s);
     ASSERT_FALSE(shot.Empty());
-    EXPECT_GE(shot.Count(Yellow), 64u * 64u / 2) << program.Stderr();
+    EXPECT_GE(shot.Count(Yellow), 64u * 64u / 2) << program->Stderr();
     EXPECT_EQ(shot.Count(Blue), 0u) << "the lamp is hidden";
     EXPECT_EQ(shot.Count(White), 0u) << "the banner is tinted";
     EXPECT_GE(shot.Count(Red), 64u * 64u / 2);
@@ -132,8 +123,8 @@ TEST_F(EntityNativesProgram, TheLevelScriptHidesOneEntityAndTintsAnother)
     EXPECT_GT(red->X, yellow->X + 100);
     EXPECT_NEAR(red->Y, yellow->Y, 2.0);
 
-    ASSERT_TRUE(NbRequestWindowClose(X.Name(), windows.front()));
-    EXPECT_TRUE(program.Wait(20s)) << "closing the window did not end the program";
+    ASSERT_TRUE(NbRequestWindowClose(Session.Display(), window));
+    EXPECT_TRUE(program->Wait(20s)) << "closing the window did not end the program";
 }
 
 } // namespace

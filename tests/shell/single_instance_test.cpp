@@ -9,6 +9,7 @@
 #include <wx/snglinst.h>
 
 #include "shell/single_instance.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -98,14 +99,11 @@ TEST(SingleInstance, ASecondInstanceIsRefusedWithTheLogTextAndTheNameIsFreeAgain
 TEST(SingleInstance, AProgramThatDiedWithoutCleaningUpDoesNotBlockTheName)
 {
     NbTempDir home;
-    pid_t child = fork();
-    if (child == 0) {
+    const NbForkedEnd end = NbRunForked([&]() -> int {
         auto claim = NbClaimSingleInstance("nbtest", home.Path().string());
         _exit(claim ? 0 : 1); // no destructor: the lock file stays behind
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    });
+    ASSERT_EQ(end.ExitCode, 0);
     RecordedLog log;
     EXPECT_NE(NbClaimSingleInstance("nbtest", home.Path().string()), nullptr);
 }

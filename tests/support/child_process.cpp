@@ -1,6 +1,7 @@
 // Child processes for tests.
 #include "tests/support/child_process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -126,4 +127,24 @@ NbProgramResult NbRunProgram(const NbChildOptions& options, std::chrono::millise
     result.Stdout = child.Stdout();
     result.Stderr = child.Stderr();
     return result;
+}
+
+NbForkedEnd NbRunForked(const std::function<int()>& body)
+{
+    NbForkedEnd end;
+    const pid_t child = fork();
+    if (child < 0)
+        return end;
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) { }
+    if (done != child)
+        return end;
+    if (WIFEXITED(status))
+        end.ExitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        end.KilledBy = WTERMSIG(status);
+    return end;
 }

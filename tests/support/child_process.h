@@ -1,9 +1,11 @@
 // Running other programs from tests (the engine, xdotool, Xvfb) without a shell: argument
-// lists only, output captured in files, every wait bounded.
+// lists only, output captured in files, every wait bounded; and running a piece of the test
+// in a forked copy of itself.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -50,6 +52,16 @@ struct NbProgramResult {
 // Runs a program to its end (killed after the timeout) and returns what it printed.
 NbProgramResult NbRunProgram(
     const NbChildOptions& options, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// How a forked copy ended: the code it exited with, or the signal that killed it.
+struct NbForkedEnd {
+    int ExitCode = -1; // -1 also when there was no copy (fork failed)
+    int KilledBy = 0;
+};
+
+// Runs `body` in a forked copy of this process and waits for the copy to end. The copy
+// leaves with _exit(body()): none of the test's destructors or exit handlers run twice.
+NbForkedEnd NbRunForked(const std::function<int()>& body);
 
 // Calls `probe` every 50 ms until it returns true or the time is up; returns its last answer.
 template <class Probe> bool NbWaitUntil(Probe probe, std::chrono::milliseconds timeout)

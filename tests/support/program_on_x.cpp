@@ -30,25 +30,21 @@ std::unique_ptr<NbChildProcess> NbProgramOnX::Start(const std::string& program,
     return std::make_unique<NbChildProcess>(options);
 }
 
+// Shown windows only: the toolkit's hidden leader window carries the program's name.
+std::vector<unsigned long> NbProgramOnX::ShownWindows(const std::string& name) const
+{
+    return NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name });
+}
+
 unsigned long NbProgramOnX::WaitForWindow(
     const std::string& name, std::chrono::milliseconds timeout) const
 {
-    // Shown windows only: the toolkit's hidden leader window carries the program's name.
     std::vector<unsigned long> found;
-    NbWaitUntil(
-        [&] {
-            return !(found = NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name }))
-                        .empty();
-        },
-        timeout);
+    NbWaitUntil([&] { return !(found = ShownWindows(name)).empty(); }, timeout);
     return found.empty() ? 0 : found.front();
 }
 
 bool NbProgramOnX::WaitUntilGone(const std::string& name, std::chrono::milliseconds timeout) const
 {
-    return NbWaitUntil(
-        [&] {
-            return NbSearchWindows(X.Name(), { "--onlyvisible", "--name", name }).empty();
-        },
-        timeout);
+    return NbWaitUntil([&] { return ShownWindows(name).empty(); }, timeout);
 }

@@ -39,4 +39,7 @@ public:
 
     NbPrivateXServer X;
     std::filesystem::path Home;
+
+private:
+    std::vector<unsigned long> ShownWindows(const std::string& name) const;
 };

@@ -231,16 +231,24 @@ std::vector<unsigned long> NbFindWindows(const std::string& display, const std::
     return NbSearchWindows(display, { "--name", name });
 }
 
+namespace {
+NbProgramResult RunXdotool(const std::string& display, const std::vector<std::string>& args)
+{
+    NbChildOptions options;
+    options.Args = { "xdotool" };
+    options.Args.insert(options.Args.end(), args.begin(), args.end());
+    options.Environment = { { "DISPLAY", display } };
+    return NbRunProgram(options, std::chrono::seconds(10));
+}
+} // namespace
+
 std::vector<unsigned long> NbSearchWindows(
     const std::string& display, const std::vector<std::string>& args)
 {
-    NbChildOptions options;
-    options.Args = { "xdotool", "search" };
-    options.Args.insert(options.Args.end(), args.begin(), args.end());
-    options.Environment = { { "DISPLAY", display } };
-    NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
+    std::vector<std::string> search = { "search" };
+    search.insert(search.end(), args.begin(), args.end());
+    std::istringstream lines(RunXdotool(display, search).Stdout);
     std::vector<unsigned long> windows;
-    std::istringstream lines(result.Stdout);
     unsigned long id = 0;
     while (lines >> id)
         windows.push_back(id);
@@ -249,10 +257,6 @@ std::vector<unsigned long> NbSearchWindows(
 
 bool NbXdotool(const std::string& display, const std::vector<std::string>& args)
 {
-    NbChildOptions options;
-    options.Args = { "xdotool" };
-    options.Args.insert(options.Args.end(), args.begin(), args.end());
-    options.Environment = { { "DISPLAY", display } };
-    NbProgramResult result = NbRunProgram(options, std::chrono::seconds(10));
+    const NbProgramResult result = RunXdotool(display, args);
     return result.Finished && result.ExitCode == 0;
 }

@@ -11,6 +11,8 @@ namespace {
 constexpr NbRgba Clear { 0, 0, 0, 0 };
 constexpr NbRgba Eye { 25, 25, 35 };
 constexpr NbRgba White { 250, 250, 250 };
+// Full white, so that a text's tint is the colour it shows.
+constexpr NbRgba FontWhite { 255, 255, 255 };
 
 struct Palette {
     NbRgba Skin, Hair, Shirt, Trousers, Shoes;
@@ -120,6 +122,47 @@ NbCanvas DrawCharacter(const Palette& p, int direction, int phase, bool blink)
     DrawHead(c, p, facing, blink);
     if (direction >= 5)
         c.MirrorX();
+    return c;
+}
+
+// Collision masks. The moving player's mask is solid (alpha 255) where he bumps into things:
+// his body and feet, not his head, so that he can stand a little in front of a rock. An
+// obstacle's mask is solid where its red is not 128; red 255 and green 128 also mean "no
+// push" to the engine's push vector, so a blocked player is stopped, not shoved aside.
+constexpr NbRgba Solid { 255, 128, 128, 255 };
+constexpr NbRgba Free { 128, 128, 128, 0 };
+
+NbCanvas DrawHeroMask()
+{
+    NbCanvas c(32, 48);
+    c.Fill(Free);
+    c.Rect(8, 24, 16, 24, Solid);
+    return c;
+}
+
+NbCanvas DrawSolidMask(int width, int height)
+{
+    NbCanvas c(width, height);
+    c.Fill(Solid);
+    return c;
+}
+
+// A grey boulder with a lighter top and a dark foot; the path goes round it.
+NbCanvas DrawRock()
+{
+    NbCanvas c(48, 36);
+    c.Fill(Clear);
+    c.Ellipse(24, 20, 22, 15, { 60, 58, 66 });
+    c.Ellipse(23, 18, 20, 13, NbDemoPalette::Rock);
+    c.Ellipse(18, 12, 8, 4, { 170, 168, 180 });
+    return c;
+}
+
+NbCanvas DrawRockMask()
+{
+    NbCanvas c(48, 36);
+    c.Fill(Free);
+    c.Ellipse(24, 20, 22, 15, Solid);
     return c;
 }
 
@@ -395,7 +438,7 @@ NbCanvas DrawFont()
         for (int column = 0; column < 5; ++column)
             for (int row = 0; row < 7; ++row)
                 if (Glyphs[glyph][column] & (1 << row))
-                    c.Rect(cellX + 2 + 2 * column, cellY + 1 + 2 * row, 2, 2, White);
+                    c.Rect(cellX + 2 + 2 * column, cellY + 1 + 2 * row, 2, 2, FontWhite);
     }
     return c;
 }
@@ -412,6 +455,7 @@ std::vector<NbArtImage> DrawDemoArt()
                     + std::to_string(phase) + ".tga",
                 DrawCharacter(HeroColours, direction, phase, false));
     add("anim/hero/idle_s_open.tga", DrawCharacter(HeroColours, 4, 0, false));
+    add("anim/hero/mask.tga", DrawHeroMask());
     add("anim/hero/idle_s_blink.tga", DrawCharacter(HeroColours, 4, 0, true));
     for (int direction : { 2, 6 })
         for (int phase = 0; phase < 4; ++phase)
@@ -422,6 +466,9 @@ std::vector<NbArtImage> DrawDemoArt()
     add("anim/villager/idle_s_blink.tga", DrawCharacter(VillagerColours, 4, 0, true));
     for (int frame = 0; frame < 4; ++frame)
         add("anim/gem/shine_" + std::to_string(frame) + ".tga", DrawGem(frame));
+    add("anim/gem/mask.tga", DrawSolidMask(20, 20));
+    add("anim/rock/rock.tga", DrawRock());
+    add("anim/rock/mask.tga", DrawRockMask());
     add("anim/bat/fly_0.tga", DrawBat(true));
     add("anim/bat/fly_1.tga", DrawBat(false));
     add("tiles/grass.tga", DrawGrass(3));

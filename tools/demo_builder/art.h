@@ -1,5 +1,6 @@
 // The demo game's pictures, drawn by code: the player's and a villager's walk cycles and
-// blinks, a gem, a bat, the ground tiles of both levels and the bitmap font.
+// blinks, a gem, a bat, a rock, the collision masks of the player, the gem and the rock,
+// the ground tiles of both levels and the bitmap font.
 #pragma once
 
 #include <cstdint>

@@ -152,22 +152,32 @@ private:
         return true;
     }
 
-    // The values of an animation library's image lines: its second line counts them and
-    // they follow the two count lines, each the part after the last "=".
+    // The images an animation library names: the values of its image lines (its first
+    // line counts them and they follow the two count lines, each the part after the last
+    // "="), and the collision masks its frame lines name in their tenth field.
     static std::vector<std::string> LibraryImages(const std::string& text)
     {
         std::vector<std::string> lines;
+        std::vector<std::string> masks;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             const size_t equals = line.rfind('=');
             lines.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
+            if (line.rfind("Frame ", 0) == 0) {
+                std::istringstream fields(lines.back());
+                std::string field;
+                for (int i = 0; i < 10 && std::getline(fields, field, ','); ++i)
+                    if (i == 9 && !field.empty())
+                        masks.push_back(NormaliseDataName("anim/" + field));
+            }
         }
         std::vector<std::string> images;
         const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
         for (int i = 0; i < count && 2 + static_cast<size_t>(i) < lines.size(); ++i)
             images.push_back(NormaliseDataName("anim/" + lines[2 + static_cast<size_t>(i)]));
+        images.insert(images.end(), masks.begin(), masks.end());
         return images;
     }
 

@@ -157,5 +157,6 @@ public:
     NbPropertyMap GameProperties;
 
 private:
-    void PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth);
+    // Clears the entries it takes instead of erasing them; returns how many it took.
+    int PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth);
 };

@@ -151,29 +151,34 @@ int NbGame::PixelCollide(const NbEntity* a, const NbEntity* b)
 
 void NbGame::PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity)
 {
-    PullOverlapping(list, entity, 1);
+    if (PullOverlapping(list, entity, 1) > 0)
+        std::erase(list, nullptr);
 }
 
-void NbGame::PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth)
+int NbGame::PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth)
 {
     // What `entity` covers is drawn before it: each such object is taken out of the list
-    // and appended to the frame, after what it covers in turn (up to the depth limit).
+    // (its entry cleared, so a long list is not moved up for every object taken) and
+    // appended to the frame, after what it covers in turn (up to the depth limit).
+    int pulled = 0;
     size_t i = 0;
     while (i < list.size()) {
         NbEntity* other = list[i];
-        if (!Pullable(*other) || PixelCollide(entity, other) != -1) {
+        if (other == nullptr || !Pullable(*other) || PixelCollide(entity, other) != -1) {
             ++i;
             continue;
         }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        list[i] = nullptr;
+        ++pulled;
         if (depth < PullDepthLimit) {
-            const size_t before = list.size();
-            PullOverlapping(list, other, depth + 1);
-            if (list.size() < before)
+            const int below = PullOverlapping(list, other, depth + 1);
+            pulled += below;
+            if (below > 0)
                 i = 0;
         }
         VisibleEntities.push_back(other);
     }
+    return pulled;
 }
 
 void NbGame::SortForDrawing()
@@ -197,25 +202,25 @@ void NbGame::SortForDrawing()
     visible = floor;
     // Layer 1, the play layer: tiles by z, each after the objects it covers, then the
     // objects by the y of their feet, each after what it covers.
+    // Objects taken out of `objects` leave an empty entry until the layer is done.
     for (NbEntity*& tile : raisedTiles) {
         if (tile->Layer != 1)
             continue;
         if (tile->Hidden == 0 && HasMaskPixels(tile))
-            PullOverlapping(objects, tile);
+            PullOverlapping(objects, tile, 1);
         visible.push_back(tile);
         tile = nullptr;
     }
-    for (size_t i = 0; i < objects.size();) {
-        NbEntity* object = objects[i];
-        if (object->Layer != 1) {
-            ++i;
+    for (NbEntity*& object : objects) {
+        if (object == nullptr || object->Layer != 1)
             continue;
-        }
-        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-        if (object->Hidden == 0 && HasMaskPixels(object))
-            PullOverlapping(objects, object);
-        visible.push_back(object);
+        NbEntity* const taken = object;
+        object = nullptr;
+        if (taken->Hidden == 0 && HasMaskPixels(taken))
+            PullOverlapping(objects, taken, 1);
+        visible.push_back(taken);
     }
+    std::erase(objects, nullptr);
     // Layer 2: tiles, then objects by their feet. Layer 3: tiles, then objects by z.
     for (NbEntity* tile : raisedTiles)
         if (tile != nullptr && tile->Layer == 2)

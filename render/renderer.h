@@ -157,6 +157,8 @@ public:
     // batch's reference; on by default.
     void SetBatching(bool on);
     bool Batching() const { return BatchingOn; }
+    // How many runs of one state the batch has sent to GL so far, for measuring.
+    int64_t BatchRunsDrawn() const { return RunsDrawn; }
     void SetBlendMode(int32_t mode);
     void SetBlendFunc(uint32_t source, uint32_t destination);
     void DrawSprite(int32_t index, const NbSprite& sprite);
@@ -247,6 +249,7 @@ private:
 
     NbSpriteBatch Batch;
     bool BatchingOn = true;
+    int64_t RunsDrawn = 0;
     bool ListOpen = false;
     bool CustomBlendFunc = false; // SetBlendFunc's factors hold until a mode change resets them
     // What GL has enabled, which SetBlendMode keeps in step with BlendMode.

@@ -90,6 +90,7 @@ void NbRenderer::Flush()
     // Back to the flags of the current mode; the bound texture and the current colour are
     // left as the last run set them, and every operation sets its own.
     ApplyGLBlendFlags(alphaTest, blend);
+    RunsDrawn += static_cast<int64_t>(Batch.Runs().size());
     Batch.Clear();
 }
 

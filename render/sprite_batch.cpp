@@ -59,32 +59,10 @@ int32_t NbSpriteBatch::StateIndex(const NbBatchState& state)
     if (LastState >= 0 && States[LastState] == state)
         return LastState;
     const auto [at, added] = StateIndices.try_emplace(StateKey(state), int32_t(States.size()));
-    if (added) {
+    if (added)
         States.push_back(state);
-        StateBucket.push_back(-1);
-    }
     LastState = at->second;
     return LastState;
-}
-
-int32_t NbSpriteBatch::BucketFor(int32_t state, int32_t level)
-{
-    const int32_t recent = StateBucket[state];
-    if (recent >= 0 && Buckets[recent].Level == level)
-        return recent;
-    const uint64_t key = (uint64_t(uint32_t(level)) << 32) | uint32_t(state);
-    const auto [at, added] = BucketIndices.try_emplace(key, int32_t(Buckets.size()));
-    if (added) {
-        Bucket bucket;
-        bucket.State = state;
-        bucket.Level = level;
-        Buckets.push_back(bucket);
-        if (size_t(level) >= LevelBuckets.size())
-            LevelBuckets.resize(size_t(level) + 1);
-        LevelBuckets[level].push_back(at->second);
-    }
-    StateBucket[state] = at->second;
-    return at->second;
 }
 
 void NbSpriteBatch::Add(const NbBatchState& state, const NbBatchVertex (&corners)[4])
@@ -110,44 +88,25 @@ void NbSpriteBatch::Add(const NbBatchState& state, const NbBatchVertex (&corners
         CellRange(top - 1.0f, bottom + 1.0f, AreaTop, GridHeight, firstY, lastY);
     }
 
-    // The lowest level that draws this quad after everything it may overlap: after every
-    // quad of another state there, and no earlier than those of its own state, which its
-    // run keeps in order.
-    int32_t level = 0;
-    for (int32_t y = firstY; y <= lastY; ++y) {
-        const Cell* row = Grid.data() + size_t(y) * GridWidth;
-        for (int32_t x = firstX; x <= lastX; ++x) {
-            const Cell& cell = row[x];
-            if (cell.Generation != Generation)
-                continue;
-            level = std::max(level, cell.State == stateIndex ? cell.Level : cell.Level + 1);
-        }
-    }
-    // Drawing a quad later than it must is always right, since everything that came before
-    // it is drawn before it anyway: joining the latest bucket of its state saves a run.
-    const int32_t recent = StateBucket[stateIndex];
-    if (recent >= 0 && Buckets[recent].Level > level)
-        level = Buckets[recent].Level;
+    // The quad follows the last quad of each of its cells, and becomes the last there.
+    const int32_t quad = QuadCount();
+    if (BeforeStart.empty())
+        BeforeStart.push_back(0);
     for (int32_t y = firstY; y <= lastY; ++y) {
         Cell* row = Grid.data() + size_t(y) * GridWidth;
         for (int32_t x = firstX; x <= lastX; ++x) {
             Cell& cell = row[x];
-            if (cell.Generation != Generation || level > cell.Level)
-                cell = { Generation, level, stateIndex };
-            else if (cell.State != stateIndex)
-                cell.State = Mixed;
+            if (cell.Generation == Generation && Seen[cell.LastQuad] != quad) {
+                Seen[cell.LastQuad] = quad;
+                Before.push_back(cell.LastQuad);
+            }
+            cell = { Generation, quad };
         }
     }
-
-    const int32_t quad = QuadCount();
+    BeforeStart.push_back(static_cast<int32_t>(Before.size()));
+    Seen.push_back(-1);
+    QuadState.push_back(stateIndex);
     Unordered.insert(Unordered.end(), corners, corners + 4);
-    NextInBucket.push_back(-1);
-    Bucket& bucket = Buckets[BucketFor(stateIndex, level)];
-    if (bucket.LastQuad >= 0)
-        NextInBucket[bucket.LastQuad] = quad;
-    else
-        bucket.FirstQuad = quad;
-    bucket.LastQuad = quad;
 }
 
 void NbSpriteBatch::Arrange()
@@ -155,48 +114,69 @@ void NbSpriteBatch::Arrange()
     Ordered.clear();
     RunList.clear();
     Arrival.clear();
+    const int32_t count = QuadCount();
     Ordered.reserve(Unordered.size());
-    Arrival.reserve(Unordered.size() / 4);
-    int32_t previousState = -1;
-    const auto emit = [&](const Bucket& bucket) {
-        const NbBatchState& state = States[bucket.State];
-        if (RunList.empty() || !(RunList.back().State == state))
-            RunList.push_back({ state, static_cast<int32_t>(Ordered.size()), 0 });
-        for (int32_t quad = bucket.FirstQuad; quad >= 0; quad = NextInBucket[quad]) {
+    Arrival.reserve(size_t(count));
+
+    // The quads that must follow each quad, and how many each one still waits for.
+    AfterStart.assign(size_t(count) + 1, 0);
+    for (int32_t previous : Before)
+        ++AfterStart[size_t(previous) + 1];
+    for (int32_t quad = 0; quad < count; ++quad)
+        AfterStart[size_t(quad) + 1] += AfterStart[quad];
+    After.resize(Before.size());
+    Waiting.assign(AfterStart.begin(), AfterStart.end() - 1); // where each list is filled
+    for (int32_t quad = 0; quad < count; ++quad)
+        for (int32_t k = BeforeStart[quad]; k < BeforeStart[size_t(quad) + 1]; ++k)
+            After[Waiting[Before[k]]++] = quad;
+    for (int32_t quad = 0; quad < count; ++quad)
+        Waiting[quad] = BeforeStart[size_t(quad) + 1] - BeforeStart[quad];
+
+    if (Ready.size() < States.size())
+        Ready.resize(States.size());
+    for (std::vector<int32_t>& ready : Ready)
+        ready.clear();
+    for (int32_t quad = 0; quad < count; ++quad)
+        if (Waiting[quad] == 0)
+            Ready[QuadState[quad]].push_back(quad);
+    Drawn.assign(size_t(count), false);
+
+    // The earliest quad not drawn yet waits for nothing, since everything it follows came
+    // before it: its state is always ready to run.
+    int32_t earliest = 0;
+    for (;;) {
+        while (earliest < count && Drawn[earliest])
+            ++earliest;
+        if (earliest == count)
+            break;
+        const int32_t state = QuadState[earliest];
+        RunList.push_back({ States[state], static_cast<int32_t>(Ordered.size()), 0 });
+        std::vector<int32_t>& ready = Ready[state];
+        while (!ready.empty()) {
+            const int32_t quad = ready.back();
+            ready.pop_back();
+            Drawn[quad] = true;
             const NbBatchVertex* corners = Unordered.data() + size_t(quad) * 4;
             Ordered.insert(Ordered.end(), corners, corners + 4);
             Arrival.push_back(quad);
-            RunList.back().Count += 4;
+            for (int32_t k = AfterStart[quad]; k < AfterStart[size_t(quad) + 1]; ++k)
+                if (--Waiting[After[k]] == 0)
+                    Ready[QuadState[After[k]]].push_back(After[k]);
         }
-        previousState = bucket.State;
-    };
-    for (size_t level = 0; level < LevelBuckets.size(); ++level) {
-        // The state the level below ended with goes first, so its run goes on.
-        int32_t continued = -1;
-        if (previousState >= 0) {
-            const uint64_t key = (uint64_t(level) << 32) | uint32_t(previousState);
-            if (const auto at = BucketIndices.find(key); at != BucketIndices.end())
-                continued = at->second;
-        }
-        if (continued >= 0)
-            emit(Buckets[continued]);
-        for (int32_t bucket : LevelBuckets[level])
-            if (bucket != continued)
-                emit(Buckets[bucket]);
+        RunList.back().Count = static_cast<int32_t>(Ordered.size()) - RunList.back().First;
     }
 }
 
 void NbSpriteBatch::Clear()
 {
     Unordered.clear();
-    NextInBucket.clear();
+    QuadState.clear();
     States.clear();
-    StateBucket.clear();
     StateIndices.clear();
     LastState = -1;
-    Buckets.clear();
-    BucketIndices.clear();
-    LevelBuckets.clear();
+    BeforeStart.clear();
+    Before.clear();
+    Seen.clear();
     if (++Generation == 0) {
         // Once in four billion batches the stamps come round: no cell may look fresh.
         std::fill(Grid.begin(), Grid.end(), Cell());

@@ -42,9 +42,10 @@ public:
     int32_t QuadCount() const { return static_cast<int32_t>(Unordered.size() / 4); }
 
     // Puts the quads in drawing order and splits them into runs. Two quads change places
-    // only when no pixel can lie under both (their bounding boxes, grown by a pixel, are
-    // apart), so depth and blending come out as in the order of arrival; quads of one
-    // state keep their order inside a run.
+    // only when no pixel can lie under both (their bounding boxes, grown by a pixel, share
+    // no cell of the grid), so depth and blending come out as in the order of arrival.
+    // Among the orders that keeps, it stays in one state for as long as any quad of that
+    // state may be drawn, then goes on with the state of the earliest quad not drawn yet.
     void Arrange();
     const std::vector<NbBatchVertex>& Vertices() const { return Ordered; }
     const std::vector<NbBatchRun>& Runs() const { return RunList; }
@@ -55,43 +56,41 @@ public:
     void Clear();
 
 private:
-    // Quads of one state that can be drawn at one level: each level is drawn after the
-    // one below it, and within a level the states do not overlap one another.
-    struct Bucket {
-        int32_t State = 0;
-        int32_t Level = 0;
-        int32_t FirstQuad = -1;
-        int32_t LastQuad = -1;
-    };
-    // What the quads already added left in one cell of the grid: the highest level drawn
-    // there and the state at that level (Mixed when more than one).
+    // What the quads already added left in one cell of the grid: the last quad there.
     struct Cell {
         uint32_t Generation = 0;
-        int32_t Level = 0;
-        int32_t State = 0;
+        int32_t LastQuad = -1;
     };
-    static constexpr int32_t Mixed = -1;
-    static constexpr int32_t CellSize = 16;
+    // Boxes that share a cell but no pixel are kept in order all the same: smaller cells
+    // keep fewer such pairs but cost more to mark (in the frame benchmark cells of 4, 8
+    // and 16 pixels gave 2,695, 2,764 and 2,991 runs).
+    static constexpr int32_t CellSize = 8;
 
     int32_t StateIndex(const NbBatchState& state);
-    int32_t BucketFor(int32_t state, int32_t level);
     void CellRange(
         float low, float high, double origin, int32_t cells, int32_t& first, int32_t& last) const;
 
     std::vector<NbBatchVertex> Unordered; // four a quad, in arrival order
-    std::vector<int32_t> NextInBucket; // a quad, the next quad of its bucket (-1 none)
+    std::vector<int32_t> QuadState; // a quad, its index in States
     std::vector<NbBatchState> States;
-    std::vector<int32_t> StateBucket; // a state, its most recently used bucket
     std::unordered_map<uint64_t, int32_t> StateIndices;
     int32_t LastState = -1;
-    std::vector<Bucket> Buckets;
-    std::unordered_map<uint64_t, int32_t> BucketIndices; // (level, state) to bucket
-    std::vector<std::vector<int32_t>> LevelBuckets; // a level, its buckets in creation order
+
+    // The quads each quad must follow, as ranges of Before: the previous quad of every cell
+    // it touches. Following the cells' chains orders every pair that shares a cell.
+    std::vector<int32_t> BeforeStart; // a quad, its first entry in Before; one more at the end
+    std::vector<int32_t> Before;
+    std::vector<int32_t> Seen; // a quad, the last quad that listed it in Before
 
     double AreaLeft = 0, AreaTop = 0;
     int32_t GridWidth = 2, GridHeight = 2; // cells, with a border ring for what lies outside
     std::vector<Cell> Grid;
     uint32_t Generation = 1;
+
+    // Arrange's working storage, kept between batches.
+    std::vector<int32_t> AfterStart, After, Waiting;
+    std::vector<std::vector<int32_t>> Ready; // a state, its quads with nothing left to wait for
+    std::vector<bool> Drawn;
 
     std::vector<NbBatchVertex> Ordered;
     std::vector<NbBatchRun> RunList;

@@ -1,13 +1,17 @@
 // Frame time of a busy level: the render pass over 10,000 visible entities of 32 x 32 from
 // 16 textures (half alpha-tested, half blended; a quarter turned, a quarter scaled, flips
 // mixed), through the renderer's batch and through its immediate path, against the limit:
-// the same quads as one vertex array a texture, with no state set a sprite. Each frame is
-// timed from the clear to glFinish. The ratios to the limit are printed to standard error
-// at the end, so a run whose standard output is thrown away still shows them.
+// the same quads as one vertex array a texture, with no state set a sprite; and the limit's
+// quads sent in as many runs of one texture as the batch needed, which shows what those
+// state changes cost by themselves. Each frame is timed from the clear to glFinish. The
+// ratios to the limit are printed to standard error at the end, so a run whose standard
+// output is thrown away still shows them.
 // Needs an X server with GLX (run under xvfb-run).
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -42,6 +46,7 @@ NbRenderer* Renderer = nullptr;
 // The shortest frame of each benchmark's last run, in seconds, by name: on a machine busy
 // with other work the shortest frame is the one least disturbed by it.
 std::map<std::string, double> FrameSeconds;
+double RunsPerFrame = 0; // runs of one state the batched frame is drawn in
 
 class CanvasCore : public NbAppCore {
 public:
@@ -185,6 +190,49 @@ struct LimitArrays {
         glDisableClientState(GL_VERTEX_ARRAY);
         glPopAttrib();
     }
+
+    // The same quads sent as the batch sends its runs, in about `runs` runs that take the
+    // textures in turn, so each sets its texture and blend flags anew: what that many state
+    // changes cost on their own, with no ordering and no render pass around them.
+    void DrawInRuns(int64_t runs) const
+    {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+        glLoadIdentity();
+        glAlphaFunc(GL_GEQUAL, 0.5f);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        size_t quads = 0;
+        for (const std::vector<NbBatchVertex>& vertices : PerTexture)
+            quads += vertices.size() / 4;
+        const size_t perRun = std::max<size_t>(1, quads / size_t(std::max<int64_t>(runs, 1)));
+        std::vector<size_t> next(TextureCount, 0);
+        for (bool more = true; more;) {
+            more = false;
+            for (int i = 0; i < TextureCount; ++i) {
+                const std::vector<NbBatchVertex>& vertices = PerTexture[i];
+                if (next[i] >= vertices.size())
+                    continue;
+                more = true;
+                if (AlphaTested[i]) {
+                    glDisable(GL_BLEND);
+                    glEnable(GL_ALPHA_TEST);
+                } else {
+                    glDisable(GL_ALPHA_TEST);
+                    glEnable(GL_BLEND);
+                }
+                glBindTexture(GL_TEXTURE_2D, Names[i]);
+                const size_t end = std::min(vertices.size(), next[i] + perRun * 4);
+                glBegin(GL_QUADS);
+                for (; next[i] < end; ++next[i]) {
+                    const NbBatchVertex& vertex = vertices[next[i]];
+                    glTexCoord2f(vertex.S, vertex.T);
+                    glColor4f(vertex.Red, vertex.Green, vertex.Blue, vertex.Alpha);
+                    glVertex3f(vertex.X, vertex.Y, vertex.Z);
+                }
+                glEnd();
+            }
+        }
+        glPopAttrib();
+    }
 };
 
 template <class DrawFrame>
@@ -219,12 +267,29 @@ void Limit_OneArrayPerTexture(benchmark::State& state)
     TimeFrames(state, "Limit_OneArrayPerTexture", [&] { arrays.Draw(); });
 }
 
+// Runs after the batched frame, in as many runs as it took (one a texture when the batched
+// frame was left out of the run).
+void Limit_InTheBatchsRuns(benchmark::State& state)
+{
+    const LimitArrays arrays;
+    const int64_t runs = RunsPerFrame > 0 ? std::llround(RunsPerFrame) : TextureCount;
+    TimeFrames(state, "Limit_InTheBatchsRuns", [&] { arrays.DrawInRuns(runs); });
+    state.counters["runs"] = double(runs);
+}
+
 void RenderPass(benchmark::State& state, const char* name, bool batching)
 {
     Renderer->SetBatching(batching);
-    TimeFrames(state, name, [] { Level->Game.RenderFrame(); });
+    const int64_t runsBefore = Renderer->BatchRunsDrawn();
+    int64_t frames = 0;
+    TimeFrames(state, name, [&] {
+        Level->Game.RenderFrame();
+        ++frames;
+    });
     Renderer->SetBatching(true);
     state.counters["sprites"] = static_cast<double>(Level->Game.VisibleEntities.size());
+    if (batching)
+        RunsPerFrame = double(Renderer->BatchRunsDrawn() - runsBefore) / double(frames);
 }
 
 void RenderPass_Batched(benchmark::State& state)
@@ -237,6 +302,7 @@ void RenderPass_Immediate(benchmark::State& state)
 }
 BENCHMARK(Limit_OneArrayPerTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderPass_Batched)->Unit(benchmark::kMillisecond);
+BENCHMARK(Limit_InTheBatchsRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderPass_Immediate)->Unit(benchmark::kMillisecond);
 
 void PrintRatios()
@@ -246,13 +312,14 @@ void PrintRatios()
         return;
     std::fprintf(stderr, "best frame of %d sprites, %dx%d: limit %.2f ms", EntityCount, Width,
         Height, limit->second * 1e3);
-    for (const char* name : { "RenderPass_Batched", "RenderPass_Immediate" }) {
+    for (const char* name :
+        { "RenderPass_Batched", "RenderPass_Immediate", "Limit_InTheBatchsRuns" }) {
         const auto at = FrameSeconds.find(name);
         if (at != FrameSeconds.end())
             std::fprintf(stderr, "; %s %.2f ms = %.2fx the limit", name, at->second * 1e3,
                 at->second / limit->second);
     }
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "; the batch draws %.0f runs of one state a frame\n", RunsPerFrame);
 }
 
 } // namespace

@@ -72,6 +72,58 @@ TEST_F(BatchTest, TextureChangeAtOneDepthKeepsTheLaterSpriteOnTop)
     }
 }
 
+TEST_F(BatchTest, ARunGoesOnOnlyPastSpritesItDoesNotTouch)
+{
+    // The batch keeps drawing one texture while any of its sprites waits for nothing, so a
+    // sprite can move ahead of sprites of other textures it does not touch, and only of
+    // those. Sprites are 8 x 8; each case names its probes.
+    const int32_t red = AlphaTested(Red), green = AlphaTested(Green), blue = AlphaTested(Blue);
+    const int32_t glass = Blended(Blue);
+    struct Probe {
+        int X, Y;
+        NbRgb Colour;
+    };
+    struct Placed {
+        int32_t Texture;
+        int X, Y;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Placed> Sprites;
+        std::vector<Probe> Probes;
+    } cases[] = {
+        { "red, green on it, red elsewhere, red on the green",
+            { { red, 10, 10 }, { green, 13, 13 }, { red, 40, 10 }, { red, 16, 16 } },
+            { { 11, 11, Red }, { 14, 14, Green }, { 17, 17, Red }, { 41, 11, Red } } },
+        { "red, green, red in a row, each touching the one before only",
+            { { red, 10, 30 }, { green, 16, 30 }, { red, 22, 30 }, { green, 28, 30 } },
+            { { 11, 31, Red }, { 16, 31, Green }, { 22, 31, Red }, { 28, 31, Green },
+                { 35, 31, Green } } },
+        { "the second red waits behind a green that waits behind a blue",
+            { { blue, 10, 10 }, { red, 40, 40 }, { green, 13, 13 }, { red, 16, 16 },
+                { blue, 43, 43 } },
+            { { 11, 11, Blue }, { 14, 14, Green }, { 17, 17, Red }, { 44, 44, Blue },
+                { 41, 41, Red } } },
+        { "glass between two reds keeps blending what lies below it at the time",
+            { { red, 10, 10 }, { glass, 12, 12 }, { red, 14, 14 }, { glass, 40, 30 },
+                { red, 42, 32 } },
+            { { 13, 13, { 127, 0, 128 } }, { 15, 15, Red }, { 41, 31, { 0, 0, 128 } },
+                { 43, 33, Red } } },
+    };
+    for (const Case& c : cases) {
+        const NbSnapshot shot = DrawBothWays(
+            [&] {
+                for (const Placed& sprite : c.Sprites)
+                    Sprite(sprite.Texture, sprite.X, sprite.Y, 5);
+            },
+            c.Name);
+        for (const Probe& probe : c.Probes)
+            EXPECT_TRUE(Near(shot.At(probe.X, probe.Y), probe.Colour, 2))
+                << c.Name << " at (" << probe.X << ", " << probe.Y
+                << "): " << shot.At(probe.X, probe.Y);
+    }
+}
+
 TEST_F(BatchTest, BlendModeChangesMidFrameBlendWhatLiesBelowAtTheTime)
 {
     const int32_t tested = AlphaTested(Red);

@@ -56,27 +56,68 @@ int64_t FootY(const NbEntity& entity)
 
 // The sort keys, in increasing order. The sorts are stable: entities equal in every key
 // keep the order the index gave them (world objects by id, then screen objects by id).
-bool ByLayerZDrawOrder(const NbEntity* a, const NbEntity* b)
+// Each key is read once an entity into three unsigned words, most significant first, and
+// the records are sorted by a stable radix sort on the bytes in which they differ: a
+// comparison sort would fetch both entities at every comparison.
+uint32_t SignedWord(int32_t value)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    if (a->Z != b->Z)
-        return a->Z < b->Z;
-    return a->DrawOrder < b->DrawOrder;
+    return static_cast<uint32_t>(value) ^ 0x80000000u;
 }
 
-bool ByLayerFoot(const NbEntity* a, const NbEntity* b)
+NbDrawSortRecord ByLayerZDrawOrder(NbEntity* entity)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    return FootY(*a) < FootY(*b);
+    return { { SignedWord(entity->Layer), SignedWord(entity->Z), SignedWord(entity->DrawOrder) },
+        entity };
 }
 
-bool ByLayerZ(const NbEntity* a, const NbEntity* b)
+NbDrawSortRecord ByLayerFoot(NbEntity* entity)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    return a->Z < b->Z;
+    const uint64_t foot = static_cast<uint64_t>(FootY(*entity)) ^ (uint64_t { 1 } << 63);
+    return { { SignedWord(entity->Layer), static_cast<uint32_t>(foot >> 32),
+                 static_cast<uint32_t>(foot) },
+        entity };
+}
+
+NbDrawSortRecord ByLayerZ(NbEntity* entity)
+{
+    return { { SignedWord(entity->Layer), SignedWord(entity->Z), 0 }, entity };
+}
+
+// Sorts `entities` stably by the key `keyOf` gives, through the records' storage.
+template <class KeyOf>
+void StableSortBy(std::vector<NbEntity*>& entities, KeyOf keyOf,
+    std::vector<NbDrawSortRecord>& records, std::vector<NbDrawSortRecord>& space)
+{
+    if (entities.size() < 2)
+        return;
+    records.clear();
+    uint32_t common[3] = { ~0u, ~0u, ~0u }, seen[3] = { 0, 0, 0 };
+    for (NbEntity* entity : entities) {
+        records.push_back(keyOf(entity));
+        for (int word = 0; word < 3; ++word) {
+            common[word] &= records.back().Key[word];
+            seen[word] |= records.back().Key[word];
+        }
+    }
+    space.resize(records.size());
+    // Least significant byte first; a byte that every record shares changes no order.
+    for (int word = 2; word >= 0; --word) {
+        const uint32_t differing = common[word] ^ seen[word];
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (((differing >> shift) & 0xFF) == 0)
+                continue;
+            size_t start[257] = {};
+            for (const NbDrawSortRecord& record : records)
+                ++start[((record.Key[word] >> shift) & 0xFF) + 1];
+            for (int digit = 1; digit <= 256; ++digit)
+                start[digit] += start[digit - 1];
+            for (const NbDrawSortRecord& record : records)
+                space[start[(record.Key[word] >> shift) & 0xFF]++] = record;
+            records.swap(space);
+        }
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        entities[i] = records[i].Entity;
 }
 
 // Whether `b` may be pulled in front of by another object: a visible layer-1 object with
@@ -185,9 +226,15 @@ void NbGame::SortForDrawing()
 {
     std::vector<NbEntity*>& visible = VisibleEntities;
     std::erase(visible, nullptr);
-    std::stable_sort(visible.begin(), visible.end(), ByLayerZDrawOrder);
+    StableSortBy(visible, ByLayerZDrawOrder, SortRecords, SortSpace);
 
-    std::vector<NbEntity*> floor, raisedTiles, objects;
+    // The lists are kept from frame to frame, so a frame allocates nothing here.
+    std::vector<NbEntity*>& floor = FloorEntities;
+    std::vector<NbEntity*>& raisedTiles = RaisedTiles;
+    std::vector<NbEntity*>& objects = Objects;
+    floor.clear();
+    raisedTiles.clear();
+    objects.clear();
     for (NbEntity* entity : visible) {
         if (entity->IsTile != 0)
             (entity->Layer == 0 ? floor : raisedTiles).push_back(entity);
@@ -197,9 +244,9 @@ void NbGame::SortForDrawing()
     for (NbEntity* entity : visible)
         if (entity->IsTile == 0 && entity->Layer == 0)
             floor.push_back(entity);
-    std::stable_sort(objects.begin(), objects.end(), ByLayerFoot);
+    StableSortBy(objects, ByLayerFoot, SortRecords, SortSpace);
 
-    visible = floor;
+    visible.swap(floor);
     // Layer 1, the play layer: tiles by z, each after the objects it covers, then the
     // objects by the y of their feet, each after what it covers.
     // Objects taken out of `objects` leave an empty entry until the layer is done.
@@ -231,7 +278,7 @@ void NbGame::SortForDrawing()
     for (NbEntity* tile : raisedTiles)
         if (tile != nullptr && tile->Layer == 3)
             visible.push_back(tile);
-    std::stable_sort(objects.begin(), objects.end(), ByLayerZ);
+    StableSortBy(objects, ByLayerZ, SortRecords, SortSpace);
     for (NbEntity* object : objects)
         if (object->Layer == 3)
             visible.push_back(object);
@@ -362,10 +409,12 @@ void DrawEntityText(
 }
 
 // One entity of the ordered list: its sprite, then its text, between its render events.
+// `checkLive` is false while no entity has gone since the handles were taken: every entity
+// of the list was live then, so each still is, and the registry need not be asked.
 void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t handle,
-    const FrameView& view, bool showHidden, bool& followedDrawn)
+    bool checkLive, const FrameView& view, bool showHidden, bool& followedDrawn)
 {
-    if (!StillLive(entity, handle))
+    if (checkLive && !StillLive(entity, handle))
         return;
     bool fired = false;
     const bool visible = entity->Hidden == 0 || showHidden;
@@ -394,11 +443,14 @@ void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
     for (const NbEntity* entity : game.VisibleEntities)
         handles.push_back(entity->GetHandle());
 
+    const NbEntityRegistry& registry = GetEntityRegistry();
+    const uint64_t removals = registry.Removals();
+
     const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
     bool followedDrawn = false;
     for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.size(); ++i)
-        DrawEntity(
-            game, renderer, game.VisibleEntities[i], handles[i], view, showHidden, followedDrawn);
+        DrawEntity(game, renderer, game.VisibleEntities[i], handles[i],
+            registry.Removals() != removals, view, showHidden, followedDrawn);
 }
 
 } // namespace

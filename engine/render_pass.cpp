@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/window.h>
@@ -353,12 +354,54 @@ ScreenPoint ScreenPositionOf(const NbEntity& entity, const FrameView& view)
     return { ClampToInt32(x), ClampToInt32(y) };
 }
 
+// The handles of the frame's list, taken before any handler runs: an entity that goes
+// meanwhile is skipped. Until a handler is about to run nothing can make an entity go, so
+// they are taken only then; a frame without handlers never takes them and never asks the
+// registry. Once taken, the registry is asked only after some entity has gone.
+class PassHandles {
+public:
+    explicit PassHandles(const std::vector<NbEntity*>& list)
+        : List(list)
+        , Count(list.size())
+    {
+    }
+    // How many entries of the list the pass walks: the list as it was when the pass began.
+    size_t Size() const { return Count; }
+    // Called before any handler runs.
+    void Take()
+    {
+        if (Taken)
+            return;
+        Taken = true;
+        Handles.reserve(List.size());
+        for (const NbEntity* entity : List)
+            Handles.push_back(entity->GetHandle());
+        Removals = GetEntityRegistry().Removals();
+    }
+    // Whether entry `i` (still in the list) is the entity it was when the pass began.
+    bool Live(size_t i) const
+    {
+        if (!Taken || GetEntityRegistry().Removals() == Removals)
+            return true;
+        return StillLive(List[i], Handles[i]);
+    }
+
+private:
+    const std::vector<NbEntity*>& List;
+    const size_t Count;
+    bool Taken = false;
+    std::vector<uint32_t> Handles;
+    uint64_t Removals = 0;
+};
+
 // The before-render event, once an entity: false when its handler made the entity go.
-bool FireBeforeRender(const NbEntity* entity, uint32_t handle, bool& fired)
+bool FireBeforeRender(const NbEntity* entity, PassHandles& handles, bool& fired)
 {
     if (entity->EventOnRender == 0 || fired)
         return true;
     fired = true;
+    handles.Take();
+    const uint32_t handle = entity->GetHandle();
     FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
     return StillLive(entity, handle);
 }
@@ -408,26 +451,25 @@ void DrawEntityText(
         wxColour(colour.Red, colour.Green, colour.Blue), text.GetTransparency(), text.Alignment);
 }
 
-// One entity of the ordered list: its sprite, then its text, between its render events.
-// `checkLive` is false while no entity has gone since the handles were taken: every entity
-// of the list was live then, so each still is, and the registry need not be asked.
-void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t handle,
-    bool checkLive, const FrameView& view, bool showHidden, bool& followedDrawn)
+// Entry `i` of the ordered list: its sprite, then its text, between its render events.
+void DrawEntity(NbGame& game, NbRenderer& renderer, size_t i, PassHandles& handles,
+    const FrameView& view, bool showHidden, bool& followedDrawn)
 {
-    if (checkLive && !StillLive(entity, handle))
+    if (!handles.Live(i))
         return;
+    NbEntity* entity = game.VisibleEntities[i];
     bool fired = false;
     const bool visible = entity->Hidden == 0 || showHidden;
     const ScreenPoint at = ScreenPositionOf(*entity, view);
     if (entity->Image != nullptr && visible) {
-        if (!FireBeforeRender(entity, handle, fired))
+        if (!FireBeforeRender(entity, handles, fired))
             return;
         DrawEntitySprite(game, renderer, *entity, at, followedDrawn);
     }
     auto* text = entity->Kind == NbEntityKindInterface ? dynamic_cast<NbInterfaceEntity*>(entity)
                                                        : nullptr;
     if (text != nullptr && visible && !text->Text.empty()) {
-        if (!FireBeforeRender(entity, handle, fired))
+        if (!FireBeforeRender(entity, handles, fired))
             return;
         DrawEntityText(game, renderer, *text, at);
     }
@@ -435,22 +477,28 @@ void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t h
         FireEntityEvent(NBEVENT_ONAFTERRENDER, *entity);
 }
 
+// Asks for the cache lines of an entity that the pass reads, a few entries ahead: the list
+// visits entities all over the heap in drawing order, and each would otherwise stall the
+// pass on memory twice (its first fields and its drawing attributes lie apart).
+void PrefetchForDrawing(const NbEntity* entity)
+{
+    __builtin_prefetch(entity);
+    __builtin_prefetch(&entity->Image);
+    __builtin_prefetch(&entity->Transparency);
+    __builtin_prefetch(reinterpret_cast<const char*>(entity) + sizeof(NbEntity) - 1);
+}
+
 void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
 {
-    // Handles taken before any handler runs: an entity that goes meanwhile is skipped.
-    std::vector<uint32_t> handles;
-    handles.reserve(game.VisibleEntities.size());
-    for (const NbEntity* entity : game.VisibleEntities)
-        handles.push_back(entity->GetHandle());
-
-    const NbEntityRegistry& registry = GetEntityRegistry();
-    const uint64_t removals = registry.Removals();
-
+    constexpr size_t PrefetchAhead = 8;
+    PassHandles handles(game.VisibleEntities);
     const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
     bool followedDrawn = false;
-    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.size(); ++i)
-        DrawEntity(game, renderer, game.VisibleEntities[i], handles[i],
-            registry.Removals() != removals, view, showHidden, followedDrawn);
+    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.Size(); ++i) {
+        if (i + PrefetchAhead < game.VisibleEntities.size())
+            PrefetchForDrawing(game.VisibleEntities[i + PrefetchAhead]);
+        DrawEntity(game, renderer, i, handles, view, showHidden, followedDrawn);
+    }
 }
 
 } // namespace

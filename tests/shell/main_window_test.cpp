@@ -94,11 +94,6 @@ TEST_F(MainWindow, GoesFullScreenAtTheGamesOwnSizeWhereverTheDisplayWasNotSwitch
 
 TEST_F(MainWindow, AScaledPictureFillsTheScreenWithItsAspectKeptAndBlackBars)
 {
-#ifdef NB_SANITIZED
-    // The screen is read back through an outside grab, which under the sanitizer build did
-    // not see the frame within the test's bounds; the plain suite runs this test.
-    GTEST_SKIP() << "reads the real screen; run in the plain suite";
-#endif
     // A game twice as wide as high on any screen of this suite leaves bars above and below.
     UseDisplayModes(nullptr, false);
     const wxSize game(200, 100);

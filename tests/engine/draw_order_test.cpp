@@ -118,15 +118,15 @@ TEST_F(DrawOrder, KeysOverTheirWholeRangeOrderAsNumbers)
     constexpr int32_t Low = std::numeric_limits<int32_t>::min();
     constexpr int32_t High = std::numeric_limits<int32_t>::max();
     const int32_t layers[] = { 0, 1, 2, 3, -1, 4, Low, High };
-    const int32_t values[] = { Low, Low + 1, -65536, -256, -1, 0, 1, 255, 256, 65536, High - 1,
-        High };
+    const int32_t values[]
+        = { Low, Low + 1, -65536, -256, -1, 0, 1, 255, 256, 65536, High - 1, High };
     std::mt19937 random(7);
     const auto pick = [&random](const auto& pool) {
         return pool[std::uniform_int_distribution<size_t>(0, std::size(pool) - 1)(random)];
     };
     for (int i = 0; i < 600; ++i) {
-        NbEntity& entity = Make("e" + std::to_string(i), pick(layers), i % 3 == 0, pick(values),
-            pick(values));
+        NbEntity& entity
+            = Make("e" + std::to_string(i), pick(layers), i % 3 == 0, pick(values), pick(values));
         entity.DrawOrder = pick(values);
         entity.HotSpotY = pick(values);
     }
@@ -148,8 +148,7 @@ TEST_F(DrawOrder, KeysOverTheirWholeRangeOrderAsNumbers)
         for (const NbEntity* entity : some)
             expected.push_back(entity->Name);
     };
-    const auto byFoot
-        = [&foot](const NbEntity* a, const NbEntity* b) { return foot(a) < foot(b); };
+    const auto byFoot = [&foot](const NbEntity* a, const NbEntity* b) { return foot(a) < foot(b); };
     const auto byZ = [](const NbEntity* a, const NbEntity* b) { return a->Z < b->Z; };
     append(0, true, byZOrder);
     append(0, false, byZOrder);

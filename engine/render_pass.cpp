@@ -367,6 +367,8 @@ public:
     }
     // How many entries of the list the pass walks: the list as it was when the pass began.
     size_t Size() const { return Count; }
+    // Until then every entry of the list is a live entity.
+    bool HandlerMayHaveRun() const { return Taken; }
     // Called before any handler runs.
     void Take()
     {
@@ -495,7 +497,8 @@ void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
     const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
     bool followedDrawn = false;
     for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.Size(); ++i) {
-        if (i + PrefetchAhead < game.VisibleEntities.size())
+        // Only entities known to be live are touched, even just to name their fields.
+        if (!handles.HandlerMayHaveRun() && i + PrefetchAhead < game.VisibleEntities.size())
             PrefetchForDrawing(game.VisibleEntities[i + PrefetchAhead]);
         DrawEntity(game, renderer, i, handles, view, showHidden, followedDrawn);
     }

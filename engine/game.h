@@ -19,6 +19,12 @@
 class NbEntity;
 class wxInputStream;
 
+// An entity and its draw-order key, most significant word first, for the render pass's sorts.
+struct NbDrawSortRecord {
+    uint32_t Key[3];
+    NbEntity* Entity;
+};
+
 // The settings block, as it lies in "Game.cnf": names are zero-padded (a name of all 64
 // bytes has no terminator).
 struct NbGameSettings {
@@ -159,4 +165,9 @@ public:
 private:
     // Clears the entries it takes instead of erasing them; returns how many it took.
     int PullOverlapping(std::vector<NbEntity*>& list, NbEntity* entity, int depth);
+
+    // SortForDrawing's working storage, kept from frame to frame (it runs no handler, so it
+    // is never entered twice at once).
+    std::vector<NbEntity*> FloorEntities, RaisedTiles, Objects;
+    std::vector<NbDrawSortRecord> SortRecords, SortSpace;
 };

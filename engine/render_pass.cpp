@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/window.h>
@@ -56,27 +57,68 @@ int64_t FootY(const NbEntity& entity)
 
 // The sort keys, in increasing order. The sorts are stable: entities equal in every key
 // keep the order the index gave them (world objects by id, then screen objects by id).
-bool ByLayerZDrawOrder(const NbEntity* a, const NbEntity* b)
+// Each key is read once an entity into three unsigned words, most significant first, and
+// the records are sorted by a stable radix sort on the bytes in which they differ: a
+// comparison sort would fetch both entities at every comparison.
+uint32_t SignedWord(int32_t value)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    if (a->Z != b->Z)
-        return a->Z < b->Z;
-    return a->DrawOrder < b->DrawOrder;
+    return static_cast<uint32_t>(value) ^ 0x80000000u;
 }
 
-bool ByLayerFoot(const NbEntity* a, const NbEntity* b)
+NbDrawSortRecord ByLayerZDrawOrder(NbEntity* entity)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    return FootY(*a) < FootY(*b);
+    return { { SignedWord(entity->Layer), SignedWord(entity->Z), SignedWord(entity->DrawOrder) },
+        entity };
 }
 
-bool ByLayerZ(const NbEntity* a, const NbEntity* b)
+NbDrawSortRecord ByLayerFoot(NbEntity* entity)
 {
-    if (a->Layer != b->Layer)
-        return a->Layer < b->Layer;
-    return a->Z < b->Z;
+    const uint64_t foot = static_cast<uint64_t>(FootY(*entity)) ^ (uint64_t { 1 } << 63);
+    return { { SignedWord(entity->Layer), static_cast<uint32_t>(foot >> 32),
+                 static_cast<uint32_t>(foot) },
+        entity };
+}
+
+NbDrawSortRecord ByLayerZ(NbEntity* entity)
+{
+    return { { SignedWord(entity->Layer), SignedWord(entity->Z), 0 }, entity };
+}
+
+// Sorts `entities` stably by the key `keyOf` gives, through the records' storage.
+template <class KeyOf>
+void StableSortBy(std::vector<NbEntity*>& entities, KeyOf keyOf,
+    std::vector<NbDrawSortRecord>& records, std::vector<NbDrawSortRecord>& space)
+{
+    if (entities.size() < 2)
+        return;
+    records.clear();
+    uint32_t common[3] = { ~0u, ~0u, ~0u }, seen[3] = { 0, 0, 0 };
+    for (NbEntity* entity : entities) {
+        records.push_back(keyOf(entity));
+        for (int word = 0; word < 3; ++word) {
+            common[word] &= records.back().Key[word];
+            seen[word] |= records.back().Key[word];
+        }
+    }
+    space.resize(records.size());
+    // Least significant byte first; a byte that every record shares changes no order.
+    for (int word = 2; word >= 0; --word) {
+        const uint32_t differing = common[word] ^ seen[word];
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (((differing >> shift) & 0xFF) == 0)
+                continue;
+            size_t start[257] = {};
+            for (const NbDrawSortRecord& record : records)
+                ++start[((record.Key[word] >> shift) & 0xFF) + 1];
+            for (int digit = 1; digit <= 256; ++digit)
+                start[digit] += start[digit - 1];
+            for (const NbDrawSortRecord& record : records)
+                space[start[(record.Key[word] >> shift) & 0xFF]++] = record;
+            records.swap(space);
+        }
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        entities[i] = records[i].Entity;
 }
 
 // Whether `b` may be pulled in front of by another object: a visible layer-1 object with
@@ -185,9 +227,15 @@ void NbGame::SortForDrawing()
 {
     std::vector<NbEntity*>& visible = VisibleEntities;
     std::erase(visible, nullptr);
-    std::stable_sort(visible.begin(), visible.end(), ByLayerZDrawOrder);
+    StableSortBy(visible, ByLayerZDrawOrder, SortRecords, SortSpace);
 
-    std::vector<NbEntity*> floor, raisedTiles, objects;
+    // The lists are kept from frame to frame, so a frame allocates nothing here.
+    std::vector<NbEntity*>& floor = FloorEntities;
+    std::vector<NbEntity*>& raisedTiles = RaisedTiles;
+    std::vector<NbEntity*>& objects = Objects;
+    floor.clear();
+    raisedTiles.clear();
+    objects.clear();
     for (NbEntity* entity : visible) {
         if (entity->IsTile != 0)
             (entity->Layer == 0 ? floor : raisedTiles).push_back(entity);
@@ -197,9 +245,9 @@ void NbGame::SortForDrawing()
     for (NbEntity* entity : visible)
         if (entity->IsTile == 0 && entity->Layer == 0)
             floor.push_back(entity);
-    std::stable_sort(objects.begin(), objects.end(), ByLayerFoot);
+    StableSortBy(objects, ByLayerFoot, SortRecords, SortSpace);
 
-    visible = floor;
+    visible.swap(floor);
     // Layer 1, the play layer: tiles by z, each after the objects it covers, then the
     // objects by the y of their feet, each after what it covers.
     // Objects taken out of `objects` leave an empty entry until the layer is done.
@@ -231,7 +279,7 @@ void NbGame::SortForDrawing()
     for (NbEntity* tile : raisedTiles)
         if (tile != nullptr && tile->Layer == 3)
             visible.push_back(tile);
-    std::stable_sort(objects.begin(), objects.end(), ByLayerZ);
+    StableSortBy(objects, ByLayerZ, SortRecords, SortSpace);
     for (NbEntity* object : objects)
         if (object->Layer == 3)
             visible.push_back(object);
@@ -306,12 +354,56 @@ ScreenPoint ScreenPositionOf(const NbEntity& entity, const FrameView& view)
     return { ClampToInt32(x), ClampToInt32(y) };
 }
 
+// The handles of the frame's list, taken before any handler runs: an entity that goes
+// meanwhile is skipped. Until a handler is about to run nothing can make an entity go, so
+// they are taken only then; a frame without handlers never takes them and never asks the
+// registry. Once taken, the registry is asked only after some entity has gone.
+class PassHandles {
+public:
+    explicit PassHandles(const std::vector<NbEntity*>& list)
+        : List(list)
+        , Count(list.size())
+    {
+    }
+    // How many entries of the list the pass walks: the list as it was when the pass began.
+    size_t Size() const { return Count; }
+    // Until then every entry of the list is a live entity.
+    bool HandlerMayHaveRun() const { return Taken; }
+    // Called before any handler runs.
+    void Take()
+    {
+        if (Taken)
+            return;
+        Taken = true;
+        Handles.reserve(List.size());
+        for (const NbEntity* entity : List)
+            Handles.push_back(entity->GetHandle());
+        Removals = GetEntityRegistry().Removals();
+    }
+    // Whether entry `i` (still in the list) is the entity it was when the pass began.
+    bool Live(size_t i) const
+    {
+        if (!Taken || GetEntityRegistry().Removals() == Removals)
+            return true;
+        return StillLive(List[i], Handles[i]);
+    }
+
+private:
+    const std::vector<NbEntity*>& List;
+    const size_t Count;
+    bool Taken = false;
+    std::vector<uint32_t> Handles;
+    uint64_t Removals = 0;
+};
+
 // The before-render event, once an entity: false when its handler made the entity go.
-bool FireBeforeRender(const NbEntity* entity, uint32_t handle, bool& fired)
+bool FireBeforeRender(const NbEntity* entity, PassHandles& handles, bool& fired)
 {
     if (entity->EventOnRender == 0 || fired)
         return true;
     fired = true;
+    handles.Take();
+    const uint32_t handle = entity->GetHandle();
     FireEntityEvent(NBEVENT_ONBEFORERENDER, *entity);
     return StillLive(entity, handle);
 }
@@ -361,24 +453,25 @@ void DrawEntityText(
         wxColour(colour.Red, colour.Green, colour.Blue), text.GetTransparency(), text.Alignment);
 }
 
-// One entity of the ordered list: its sprite, then its text, between its render events.
-void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t handle,
+// Entry `i` of the ordered list: its sprite, then its text, between its render events.
+void DrawEntity(NbGame& game, NbRenderer& renderer, size_t i, PassHandles& handles,
     const FrameView& view, bool showHidden, bool& followedDrawn)
 {
-    if (!StillLive(entity, handle))
+    if (!handles.Live(i))
         return;
+    NbEntity* entity = game.VisibleEntities[i];
     bool fired = false;
     const bool visible = entity->Hidden == 0 || showHidden;
     const ScreenPoint at = ScreenPositionOf(*entity, view);
     if (entity->Image != nullptr && visible) {
-        if (!FireBeforeRender(entity, handle, fired))
+        if (!FireBeforeRender(entity, handles, fired))
             return;
         DrawEntitySprite(game, renderer, *entity, at, followedDrawn);
     }
     auto* text = entity->Kind == NbEntityKindInterface ? dynamic_cast<NbInterfaceEntity*>(entity)
                                                        : nullptr;
     if (text != nullptr && visible && !text->Text.empty()) {
-        if (!FireBeforeRender(entity, handle, fired))
+        if (!FireBeforeRender(entity, handles, fired))
             return;
         DrawEntityText(game, renderer, *text, at);
     }
@@ -386,19 +479,29 @@ void DrawEntity(NbGame& game, NbRenderer& renderer, NbEntity* entity, uint32_t h
         FireEntityEvent(NBEVENT_ONAFTERRENDER, *entity);
 }
 
+// Asks for the cache lines of an entity that the pass reads, a few entries ahead: the list
+// visits entities all over the heap in drawing order, and each would otherwise stall the
+// pass on memory twice (its first fields and its drawing attributes lie apart).
+void PrefetchForDrawing(const NbEntity* entity)
+{
+    __builtin_prefetch(entity);
+    __builtin_prefetch(&entity->Image);
+    __builtin_prefetch(&entity->Transparency);
+    __builtin_prefetch(reinterpret_cast<const char*>(entity) + sizeof(NbEntity) - 1);
+}
+
 void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
 {
-    // Handles taken before any handler runs: an entity that goes meanwhile is skipped.
-    std::vector<uint32_t> handles;
-    handles.reserve(game.VisibleEntities.size());
-    for (const NbEntity* entity : game.VisibleEntities)
-        handles.push_back(entity->GetHandle());
-
+    constexpr size_t PrefetchAhead = 8;
+    PassHandles handles(game.VisibleEntities);
     const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
     bool followedDrawn = false;
-    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.size(); ++i)
-        DrawEntity(
-            game, renderer, game.VisibleEntities[i], handles[i], view, showHidden, followedDrawn);
+    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.Size(); ++i) {
+        // Only entities known to be live are touched, even just to name their fields.
+        if (!handles.HandlerMayHaveRun() && i + PrefetchAhead < game.VisibleEntities.size())
+            PrefetchForDrawing(game.VisibleEntities[i + PrefetchAhead]);
+        DrawEntity(game, renderer, i, handles, view, showHidden, followedDrawn);
+    }
 }
 
 } // namespace

@@ -89,22 +89,31 @@ void NbSpriteBatch::Add(const NbBatchState& state, const NbBatchVertex (&corners
     }
 
     // The quad follows the last quad of each of its cells, and becomes the last there.
+    // A quad counts as seen by itself, so a cell it is the first in adds nothing; the
+    // loop writes every cell's quad and keeps only the new ones, without branching on
+    // them (which quads repeat from cell to cell follows no pattern a predictor learns).
     const int32_t quad = QuadCount();
     if (BeforeStart.empty())
         BeforeStart.push_back(0);
+    Seen.push_back(quad);
+    const size_t listed = Before.size();
+    Before.resize(listed + size_t(lastX - firstX + 1) * size_t(lastY - firstY + 1));
+    int32_t* const seen = Seen.data();
+    int32_t* out = Before.data() + listed;
+    const uint32_t generation = Generation;
     for (int32_t y = firstY; y <= lastY; ++y) {
         Cell* row = Grid.data() + size_t(y) * GridWidth;
         for (int32_t x = firstX; x <= lastX; ++x) {
             Cell& cell = row[x];
-            if (cell.Generation == Generation && Seen[cell.LastQuad] != quad) {
-                Seen[cell.LastQuad] = quad;
-                Before.push_back(cell.LastQuad);
-            }
-            cell = { Generation, quad };
+            const int32_t last = cell.Generation == generation ? cell.LastQuad : quad;
+            *out = last;
+            out += seen[last] != quad ? 1 : 0;
+            seen[last] = quad;
+            cell = { generation, quad };
         }
     }
+    Before.resize(size_t(out - Before.data()));
     BeforeStart.push_back(static_cast<int32_t>(Before.size()));
-    Seen.push_back(-1);
     QuadState.push_back(stateIndex);
     Unordered.insert(Unordered.end(), corners, corners + 4);
 }

@@ -80,7 +80,7 @@ private:
     // it touches. Following the cells' chains orders every pair that shares a cell.
     std::vector<int32_t> BeforeStart; // a quad, its first entry in Before; one more at the end
     std::vector<int32_t> Before;
-    std::vector<int32_t> Seen; // a quad, the last quad that listed it in Before
+    std::vector<int32_t> Seen; // a quad, the last quad that listed it in Before (or itself)
 
     double AreaLeft = 0, AreaTop = 0;
     int32_t GridWidth = 2, GridHeight = 2; // cells, with a border ring for what lies outside

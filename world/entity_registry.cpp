@@ -18,7 +18,8 @@ uint32_t NbEntityRegistry::Register(NbEntity* entity)
 
 void NbEntityRegistry::Unregister(uint32_t handle)
 {
-    Live.erase(handle);
+    if (Live.erase(handle) != 0)
+        ++RemovalCount;
 }
 
 NbEntity* NbEntityRegistry::Resolve(uint32_t handle) const

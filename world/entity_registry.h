@@ -30,9 +30,13 @@ public:
     // given or one whose entity is gone.
     NbEntity* Resolve(uint32_t handle) const;
     size_t LiveCount() const { return Live.size(); }
+    // How many handles have been forgotten so far: while it stands still, every handle
+    // resolved before still resolves to the same entity.
+    uint64_t Removals() const { return RemovalCount; }
 
 private:
     std::unordered_map<uint32_t, NbEntity*> Live;
+    uint64_t RemovalCount = 0;
     uint32_t Next = EngineHandle + 1;
 };
 

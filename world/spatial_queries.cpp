@@ -144,8 +144,17 @@ bool NbSpatialIndex::Gather(int32_t group, const NbArea* area, std::vector<NbEnt
     for (int32_t column = column0; column <= column1; ++column) {
         if (ColumnEntries[group * GridSize + column] == 0)
             continue;
-        for (int32_t row = row0; row <= row1; ++row)
-            for (const Entry& entry : CellAt(group, column, row)) {
+        for (int32_t row = row0; row <= row1; ++row) {
+            const Cell& cell = CellAt(group, column, row);
+            for (size_t k = 0; k < cell.size(); ++k) {
+                // The entities of a cell lie all over the heap: ask for the fields read
+                // below a few entries ahead, so that their fetches overlap.
+                constexpr size_t Ahead = 8;
+                if (k + Ahead < cell.size()) {
+                    __builtin_prefetch(cell[k + Ahead].Entity);
+                    __builtin_prefetch(&cell[k + Ahead].Entity->Image);
+                }
+                const Entry& entry = cell[k];
                 // An entity spans a block of cells: take it in the first one visited.
                 if (std::max<int32_t>(entry.Column0, column0) != column
                     || std::max<int32_t>(entry.Row0, row0) != row)
@@ -161,6 +170,7 @@ bool NbSpatialIndex::Gather(int32_t group, const NbArea* area, std::vector<NbEnt
                 GatheredOrder.push_back(IdKey(*entity) | Gathered.size());
                 Gathered.push_back(entity);
             }
+        }
     }
     // Id order keeps results independent of how the cells store their entries; entities
     // that share an id (none should) stay in the order they were met. Sorting plain keys

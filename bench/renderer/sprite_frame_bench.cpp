@@ -300,10 +300,27 @@ void RenderPass_Immediate(benchmark::State& state)
 {
     RenderPass(state, "RenderPass_Immediate", false);
 }
+// The render pass's own CPU work alone: visible set, draw order, events and the corners
+// placed in the batch, up to the flush; the flush and the driver's work are left out.
+void RenderPass_BeforeFlush(benchmark::State& state)
+{
+    Renderer->Clear(true);
+    glFinish();
+    for (auto _ : state) {
+        Level->Game.RenderFrame();
+        state.PauseTiming();
+        Renderer->Clear(true);
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["sprites"] = static_cast<double>(Level->Game.VisibleEntities.size());
+}
+
 BENCHMARK(Limit_OneArrayPerTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderPass_Batched)->Unit(benchmark::kMillisecond);
 BENCHMARK(Limit_InTheBatchsRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderPass_Immediate)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderPass_BeforeFlush)->Unit(benchmark::kMillisecond);
 
 void PrintRatios()
 {

@@ -1,7 +1,12 @@
 // Drawing order of a frame's entities, and the mask tests it rests on, on small synthetic
 // masks.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,6 +109,56 @@ TEST_F(DrawOrder, EntitiesEqualInEveryKeyKeepTheOrderTheyCameIn)
     NbEntity& c = Make("c", 0);
     NbEntity& d = Make("d", 0);
     EXPECT_EQ(Ordered({ &b, &d, &a, &c }), (Names { "d", "c", "b", "a" }));
+}
+
+// Keys spread over the whole range of their types, with many ties, against the order the
+// keys describe, worked out entity by entity with plain comparisons.
+TEST_F(DrawOrder, KeysOverTheirWholeRangeOrderAsNumbers)
+{
+    constexpr int32_t Low = std::numeric_limits<int32_t>::min();
+    constexpr int32_t High = std::numeric_limits<int32_t>::max();
+    const int32_t layers[] = { 0, 1, 2, 3, -1, 4, Low, High };
+    const int32_t values[]
+        = { Low, Low + 1, -65536, -256, -1, 0, 1, 255, 256, 65536, High - 1, High };
+    std::mt19937 random(7);
+    const auto pick = [&random](const auto& pool) {
+        return pool[std::uniform_int_distribution<size_t>(0, std::size(pool) - 1)(random)];
+    };
+    for (int i = 0; i < 600; ++i) {
+        NbEntity& entity
+            = Make("e" + std::to_string(i), pick(layers), i % 3 == 0, pick(values), pick(values));
+        entity.DrawOrder = pick(values);
+        entity.HotSpotY = pick(values);
+    }
+    std::vector<NbEntity*> arrival = All();
+    std::shuffle(arrival.begin(), arrival.end(), random);
+
+    const auto foot = [](const NbEntity* e) { return int64_t(e->Y) + e->HotSpotY; };
+    const auto byZOrder = [](const NbEntity* a, const NbEntity* b) {
+        return std::tie(a->Z, a->DrawOrder) < std::tie(b->Z, b->DrawOrder);
+    };
+    Names expected;
+    const auto append = [&](int32_t layer, bool tiles, auto... orders) {
+        std::vector<const NbEntity*> some;
+        for (const NbEntity* entity : arrival)
+            if (entity->Layer == layer && (entity->IsTile != 0) == tiles)
+                some.push_back(entity);
+        // The last order given is the first key.
+        (std::stable_sort(some.begin(), some.end(), orders), ...);
+        for (const NbEntity* entity : some)
+            expected.push_back(entity->Name);
+    };
+    const auto byFoot = [&foot](const NbEntity* a, const NbEntity* b) { return foot(a) < foot(b); };
+    const auto byZ = [](const NbEntity* a, const NbEntity* b) { return a->Z < b->Z; };
+    append(0, true, byZOrder);
+    append(0, false, byZOrder);
+    append(1, true, byZOrder);
+    append(1, false, byZOrder, byFoot);
+    append(2, true, byZOrder);
+    append(2, false, byZOrder, byFoot);
+    append(3, true, byZOrder);
+    append(3, false, byZOrder, byFoot, byZ);
+    EXPECT_EQ(Ordered(arrival), expected);
 }
 
 TEST_F(DrawOrder, AnObjectThatCoversALaterOneHasItDrawnFirst)

@@ -446,3 +446,30 @@ TEST_F(RenderPass, HandlersActInsideThePass)
     EXPECT_TRUE(Near(frame.At(2, 2), { 128, 0, 0 }, 2)) << frame.At(2, 2);
     EXPECT_TRUE(Near(frame.At(22, 2), { 0, 128, 0 }, 2)) << frame.At(22, 2);
 }
+
+// An entity that a handler destroys during the pass is skipped, even when a new entity may
+// take its memory.
+TEST_F(RenderPass, AnEntityAHandlerDestroysIsNotDrawn)
+{
+    NbTexture& red = Image(8, 8, Red);
+    NbTexture& green = Image(8, 8, Green);
+    NbEntity& first = Add(1, 0, 0, &red);
+    first.EventOnRender = 1;
+    ListenToFrameEvents(&first);
+    NbEntity& doomed = Add(2, 20, 0, &red);
+    OnEvent = [&](const FrameEvent& event) {
+        if (event.Kind != NBEVENT_ONBEFORERENDER || Engine.Entities.count(2) == 0)
+            return;
+        GetSpatialIndex().Remove(doomed);
+        Engine.Entities.erase(2);
+        auto replacement = std::make_unique<NbEntity>();
+        replacement->Id = 4;
+        replacement->IsTile = 0;
+        replacement->X = 20;
+        replacement->Image = &green;
+        Engine.Entities[4] = std::move(replacement); // not in this frame's list
+    };
+    const NbSnapshot frame = Frame();
+    EXPECT_EQ(frame.At(2, 2), Red);
+    EXPECT_EQ(frame.At(22, 2), Black);
+}

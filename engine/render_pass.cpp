@@ -365,33 +365,39 @@ public:
         , Count(list.size())
     {
     }
-    // How many entries of the list the pass walks: the list as it was when the pass began.
+    // How many entries the pass walks: the list as it was when the pass began.
     size_t Size() const { return Count; }
     // Until then every entry of the list is a live entity.
     bool HandlerMayHaveRun() const { return Taken; }
-    // Called before any handler runs.
+    // Called before any handler runs. The entries are copied with their handles: a handler
+    // that destroys an entity takes it out of the game's list, and every entry after it
+    // would move up a place under the pass.
     void Take()
     {
         if (Taken)
             return;
         Taken = true;
-        Handles.reserve(List.size());
-        for (const NbEntity* entity : List)
+        Entities = List;
+        Handles.reserve(Entities.size());
+        for (const NbEntity* entity : Entities)
             Handles.push_back(entity->GetHandle());
         Removals = GetEntityRegistry().Removals();
     }
-    // Whether entry `i` (still in the list) is the entity it was when the pass began.
+    // Entry `i` as the pass began; name its fields only once Live(i) says it still exists.
+    NbEntity* Entity(size_t i) const { return Taken ? Entities[i] : List[i]; }
+    // Whether entry `i` is still the entity it was when the pass began.
     bool Live(size_t i) const
     {
         if (!Taken || GetEntityRegistry().Removals() == Removals)
             return true;
-        return StillLive(List[i], Handles[i]);
+        return StillLive(Entities[i], Handles[i]);
     }
 
 private:
     const std::vector<NbEntity*>& List;
     const size_t Count;
     bool Taken = false;
+    std::vector<NbEntity*> Entities;
     std::vector<uint32_t> Handles;
     uint64_t Removals = 0;
 };
@@ -459,7 +465,7 @@ void DrawEntity(NbGame& game, NbRenderer& renderer, size_t i, PassHandles& handl
 {
     if (!handles.Live(i))
         return;
-    NbEntity* entity = game.VisibleEntities[i];
+    NbEntity* entity = handles.Entity(i);
     bool fired = false;
     const bool visible = entity->Hidden == 0 || showHidden;
     const ScreenPoint at = ScreenPositionOf(*entity, view);
@@ -496,7 +502,7 @@ void DrawVisible(NbGame& game, NbRenderer& renderer, const FrameView& view)
     PassHandles handles(game.VisibleEntities);
     const bool showHidden = !view.Running && HasAppCore() && GetAppCore().EditorMode != 0;
     bool followedDrawn = false;
-    for (size_t i = 0; i < game.VisibleEntities.size() && i < handles.Size(); ++i) {
+    for (size_t i = 0; i < handles.Size(); ++i) {
         // Only entities known to be live are touched, even just to name their fields.
         if (!handles.HandlerMayHaveRun() && i + PrefetchAhead < game.VisibleEntities.size())
             PrefetchForDrawing(game.VisibleEntities[i + PrefetchAhead]);

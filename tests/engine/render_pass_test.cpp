@@ -457,6 +457,9 @@ TEST_F(RenderPass, AnEntityAHandlerDestroysIsNotDrawn)
     first.EventOnRender = 1;
     ListenToFrameEvents(&first);
     NbEntity& doomed = Add(2, 20, 0, &red);
+    // Drawn after the gone one: the list the pass walks must not lose its place.
+    Add(3, 40, 0, &red);
+    Add(5, 60, 0, &green);
     OnEvent = [&](const FrameEvent& event) {
         if (event.Kind != NBEVENT_ONBEFORERENDER || Engine.Entities.count(2) == 0)
             return;
@@ -472,4 +475,6 @@ TEST_F(RenderPass, AnEntityAHandlerDestroysIsNotDrawn)
     const NbSnapshot frame = Frame();
     EXPECT_EQ(frame.At(2, 2), Red);
     EXPECT_EQ(frame.At(22, 2), Black);
+    EXPECT_EQ(frame.At(42, 2), Red);
+    EXPECT_EQ(frame.At(62, 2), Green);
 }

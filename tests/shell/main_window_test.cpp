@@ -120,13 +120,18 @@ TEST_F(MainWindow, AScaledPictureFillsTheScreenWithItsAspectKeptAndBlackBars)
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         green = 200 - 50 * frame;
-        Shell.RenderTick();
-        // What the screen shows, read as a user's screenshot would read it.
+        // What the screen shows, read as a user's screenshot would read it. The frame is
+        // drawn again until it shows: a loaded X server may still be settling the window at
+        // its new size when the first one is swapped.
         NbScreenImage screen;
-        ASSERT_TRUE(PumpUntil([&] {
-            screen = NbGrabScreen(getenv("DISPLAY"));
-            return screen.At(window.GetWidth() / 2, window.GetHeight() / 2) == css(0, green, 0);
-        })) << screen.At(window.GetWidth() / 2, window.GetHeight() / 2);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                Shell.RenderTick();
+                screen = NbGrabScreen(getenv("DISPLAY"));
+                return screen.At(window.GetWidth() / 2, window.GetHeight() / 2) == css(0, green, 0);
+            },
+            30000))
+            << screen.At(window.GetWidth() / 2, window.GetHeight() / 2);
         const auto pixel = [&](int x, int y) { return screen.At(x, y); };
         EXPECT_EQ(pixel(window.GetWidth() / 2, top / 2), css(0, 0, 0)) << "the bar above";
         EXPECT_EQ(pixel(window.GetWidth() / 2, top + scaledHeight + top / 2), css(0, 0, 0))

@@ -61,7 +61,11 @@ if [ "${NB_SKIP_ASAN:-0}" != 1 ]; then
         -DNB_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
     cmake --build build-asan -j "$jobs"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    # intercept_tls_get_addr=0: clang 14's runtime takes a thread's dynamic TLS block that
+    # happens to start at a certain page offset for a pre-2.25 glibc one and reads past it,
+    # and the leak checker's thread-stopping tracer then dies at exit now and then ("Tracer
+    # caught signal 11"), failing a program that leaked nothing.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build-asan

@@ -3,6 +3,9 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <csignal>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -114,32 +117,43 @@ TEST_F(MainWindow, AScaledPictureFillsTheScreenWithItsAspectKeptAndBlackBars)
     const auto css = [](int r, int g, int b) {
         return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
     };
-    const int scaledHeight = window.GetWidth() / 2;
-    const int top = (window.GetHeight() - scaledHeight) / 2;
-    const int scale = window.GetWidth() / game.GetWidth();
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         green = 200 - 50 * frame;
-        // What the screen shows, read as a user's screenshot would read it. The frame is
-        // drawn again until it shows: a loaded X server may still be settling the window at
-        // its new size when the first one is swapped.
+        // What the screen should show, read as a user's screenshot would read it: the bars,
+        // the game's top-left pixel covering whole window pixels at the picture's corner, and
+        // the frame's colour around and beyond it.
+        const auto expected = [&](const wxSize& window) {
+            const int scaledHeight = window.GetWidth() / 2;
+            const int top = (window.GetHeight() - scaledHeight) / 2;
+            const int scale = window.GetWidth() / game.GetWidth();
+            const std::string black = css(0, 0, 0), red = css(200, 0, 0),
+                              frameColour = css(0, green, 0);
+            return std::vector<std::tuple<const char*, int, int, std::string>> {
+                { "the bar above", window.GetWidth() / 2, top / 2, black },
+                { "the bar below", window.GetWidth() / 2, top + scaledHeight + top / 2, black },
+                { "the corner's first pixel", 0, top, red },
+                { "the corner's last pixel", scale - 1, top + scale - 1, red },
+                { "past the corner", scale + 1, top + scale + 1, frameColour },
+                { "the middle", window.GetWidth() / 2, window.GetHeight() / 2, frameColour },
+            };
+        };
+        // The frame is drawn again until the screen shows all of it: a loaded X server may
+        // still be settling the window at its new size and place when the first one is swapped.
         NbScreenImage screen;
-        ASSERT_TRUE(PumpUntil(
+        PumpUntil(
             [&] {
                 Shell.RenderTick();
                 screen = NbGrabScreen(getenv("DISPLAY"));
-                return screen.At(window.GetWidth() / 2, window.GetHeight() / 2) == css(0, green, 0);
+                for (const auto& [what, x, y, colour] : expected(Shell.Canvas->WindowSize()))
+                    if (screen.At(x, y) != colour)
+                        return false;
+                return true;
             },
-            30000))
-            << screen.At(window.GetWidth() / 2, window.GetHeight() / 2);
-        const auto pixel = [&](int x, int y) { return screen.At(x, y); };
-        EXPECT_EQ(pixel(window.GetWidth() / 2, top / 2), css(0, 0, 0)) << "the bar above";
-        EXPECT_EQ(pixel(window.GetWidth() / 2, top + scaledHeight + top / 2), css(0, 0, 0))
-            << "the bar below";
-        // The game's top-left pixel covers whole window pixels at the picture's corner.
-        EXPECT_EQ(pixel(0, top), css(200, 0, 0));
-        EXPECT_EQ(pixel(scale - 1, top + scale - 1), css(200, 0, 0));
-        EXPECT_EQ(pixel(scale + 1, top + scale + 1), css(0, green, 0));
+            30000);
+        EXPECT_EQ(Shell.Canvas->WindowSize(), window);
+        for (const auto& [what, x, y, colour] : expected(window))
+            EXPECT_EQ(screen.At(x, y), colour) << what;
     }
 }
 

@@ -23,9 +23,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include "bench/support/bench_game.h"
 #include "bench/support/gl_bench_main.h"
-#include "core/app_core.h"
-#include "engine/game.h"
 #include "render/render_quad.h"
 #include "render/renderer.h"
 #include "world/camera.h"
@@ -48,24 +47,15 @@ NbRenderer* Renderer = nullptr;
 std::map<std::string, double> FrameSeconds;
 double RunsPerFrame = 0; // runs of one state the batched frame is drawn in
 
-class CanvasCore : public NbAppCore {
-public:
-    wxWindow* CanvasWindow() const override { return Canvas; }
-};
-
 // The level: every entity inside the first view, on the floor, the play layer (ordered by
 // their feet) and the layer above.
-struct BenchLevel {
-    CanvasCore Core;
-    NbGame Game;
+struct BenchLevel : NbBenchGame {
     std::vector<NbTexture*> Images;
 
     BenchLevel()
+        : NbBenchGame(*Renderer, Canvas)
     {
         NbEngine& engine = Game.Engine;
-        engine.RendererOverride = Renderer;
-        engine.Running = 1;
-        Game.FadeOn = 0;
         for (int i = 0; i < TextureCount; ++i) {
             const bool alphaTested = i % 2 == 0;
             wxImage image(Side, Side);
@@ -74,12 +64,7 @@ struct BenchLevel {
             for (int y = 0; y < Side; ++y)
                 for (int x = 0; x < Side; ++x)
                     image.SetAlpha(x, y, alphaTested ? ((x + y) % 5 ? 255 : 0) : uint8_t(x * 8));
-            auto texture = std::make_unique<NbTexture>();
-            texture->Id = 100000 + i;
-            texture->Width = texture->Height = Side;
-            texture->Handle = Renderer->CreateTextureFromImage(image, false);
-            Images.push_back(texture.get());
-            engine.Textures[texture->Id] = std::move(texture);
+            Images.push_back(AddTexture(100000 + i, image));
         }
         std::mt19937 random(2024);
         std::uniform_int_distribution<int32_t> x(0, Width - Side), y(0, Height - Side);
@@ -102,11 +87,6 @@ struct BenchLevel {
         Game.ActiveCamera = &Game.DefaultCamera;
         Game.DefaultCamera.X = Width / 2;
         Game.DefaultCamera.Y = Height / 2;
-    }
-    ~BenchLevel()
-    {
-        Game.Engine.ClearLevel();
-        Game.Engine.RendererOverride = nullptr;
     }
 };
 

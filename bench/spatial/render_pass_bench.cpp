@@ -12,9 +12,8 @@
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include "bench/support/bench_game.h"
 #include "bench/support/gl_bench_main.h"
-#include "core/app_core.h"
-#include "engine/game.h"
 #include "render/renderer.h"
 #include "world/camera.h"
 #include "world/entity.h"
@@ -31,35 +30,21 @@ constexpr int32_t LevelSize = NbSpatialIndex::GridSize * NbSpatialIndex::CellSiz
 wxGLCanvas* Canvas = nullptr;
 NbRenderer* Renderer = nullptr;
 
-class CanvasCore : public NbAppCore {
-public:
-    wxWindow* CanvasWindow() const override { return Canvas; }
-};
-
 // A level of 10,000 entities with 64 x 64 images from 16 textures: a third on the floor,
 // half on the play layer with masks whose upper half covers what stands behind, the rest
 // above. `spread` places them over the whole level, else inside the first view.
-struct BenchLevel {
-    CanvasCore Core;
-    NbGame Game;
+struct BenchLevel : NbBenchGame {
     std::vector<NbTexture*> Images;
     NbTexture* Mask = nullptr;
 
     explicit BenchLevel(bool spread, bool masks)
+        : NbBenchGame(*Renderer, Canvas)
     {
         NbEngine& engine = Game.Engine;
-        engine.RendererOverride = Renderer;
-        engine.Running = 1;
-        Game.FadeOn = 0;
         for (int i = 0; i < 16; ++i) {
-            auto texture = std::make_unique<NbTexture>();
-            texture->Id = 100000 + i;
-            texture->Width = texture->Height = 64;
             wxImage image(64, 64);
             image.SetRGB(wxRect(0, 0, 64, 64), 16 * i, 255 - 16 * i, 128);
-            texture->Handle = Renderer->CreateTextureFromImage(image, false);
-            Images.push_back(texture.get());
-            engine.Textures[texture->Id] = std::move(texture);
+            Images.push_back(AddTexture(100000 + i, image));
         }
         auto mask = std::make_unique<NbTexture>();
         mask->Id = 200000;
@@ -98,11 +83,6 @@ struct BenchLevel {
         Game.ActiveCamera = &Game.DefaultCamera;
         Game.DefaultCamera.X = Width / 2;
         Game.DefaultCamera.Y = Height / 2;
-    }
-    ~BenchLevel()
-    {
-        Game.Engine.ClearLevel();
-        Game.Engine.RendererOverride = nullptr;
     }
 };
 

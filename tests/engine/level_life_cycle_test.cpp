@@ -2,7 +2,6 @@
 // next level.
 #include <filesystem>
 
-#include "engine/entity_factory.h"
 #include "script/script.h"
 #include "script/script_event.h"
 #include "tests/engine/loop_fixture.h"
@@ -13,23 +12,6 @@ namespace {
 
 class LevelLifeCycle : public LoopTest {
 protected:
-    // Writes a level file of its own: one entity with the recorder script, the time-out and
-    // fades given.
-    void WriteLevel(const std::string& path, int16_t timeOut, int16_t fadeIn, int16_t fadeOut)
-    {
-        std::filesystem::create_directories((Dir / path).parent_path());
-        NbEngine other;
-        other.TimeOut = timeOut;
-        other.FadeIn = fadeIn;
-        other.FadeOut = fadeOut;
-        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
-        entity->Id = 40;
-        entity->IsTile = 0;
-        entity->ScriptFileName = "recorder.amx";
-        other.Entities[40] = std::move(entity);
-        ASSERT_TRUE(other.WriteLevelFile((Dir / path).string(), false));
-    }
-
     NbCamera& Camera() { return *Game.ActiveCamera; }
 };
 
@@ -164,7 +146,7 @@ TEST_F(LevelLifeCycle, ResumingMeasuresAfreshOnlyWhenPaused)
 
 TEST_F(LevelLifeCycle, LoadingByNameKeepsOnlyTheFileNameUnderLevels)
 {
-    WriteLevel("levels/intro.level", 7, 0, 0);
+    WriteLevel("levels/intro.level", 7, 0, 0, "recorder.amx");
     const struct {
         const char* Name;
         std::string Request;
@@ -188,8 +170,8 @@ TEST_F(LevelLifeCycle, LoadingByNameKeepsOnlyTheFileNameUnderLevels)
 
 TEST_F(LevelLifeCycle, ASwitchLoadsAndStartsTheNextLevelUnpausedWithItsOwnCountdowns)
 {
-    WriteLevel("levels/bonus.level", 10, 3, 2);
-    WriteLevel("extra/calm.level", 0, 0, 0);
+    WriteLevel("levels/bonus.level", 10, 3, 2, "recorder.amx");
+    WriteLevel("extra/calm.level", 0, 0, 0, "recorder.amx");
     const struct {
         const char* Name;
         std::string Next;
@@ -257,7 +239,7 @@ TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)
 
 TEST_F(LevelLifeCycle, TheStartLevelOfTheGameSettingsIsLoadedByName)
 {
-    WriteLevel("levels/castle.level", 4, 0, 0);
+    WriteLevel("levels/castle.level", 4, 0, 0, "recorder.amx");
     Game.SetStartLevelName("Maps/Castle.level");
     EXPECT_TRUE(Game.LoadStartLevel());
     EXPECT_EQ(Engine.LevelFileName, "levels/Castle.level");

@@ -2,7 +2,11 @@
 #include "tests/engine/loop_fixture.h"
 
 #include <filesystem>
+#include <memory>
 
+#include <gtest/gtest.h>
+
+#include "engine/entity_factory.h"
 #include "natives/native_table.h"
 #include "script/native_frame.h"
 #include "script/native_table.h"
@@ -91,6 +95,22 @@ void LoopTest::SetLevelScript(const std::string& scriptFile)
     Engine.LevelScriptName = scriptFile;
     Engine.LevelScript = new NbScript();
     Engine.LevelScript->SetOwner(&Engine);
+}
+
+void LoopTest::WriteLevel(const std::string& path, int16_t timeOut, int16_t fadeIn, int16_t fadeOut,
+    const std::string& scriptFile)
+{
+    std::filesystem::create_directories((Dir / path).parent_path());
+    NbEngine other;
+    other.TimeOut = timeOut;
+    other.FadeIn = fadeIn;
+    other.FadeOut = fadeOut;
+    std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
+    entity->Id = 40;
+    entity->IsTile = 0;
+    entity->ScriptFileName = scriptFile;
+    other.Entities[40] = std::move(entity);
+    ASSERT_TRUE(other.WriteLevelFile((Dir / path).string(), false));
 }
 
 std::vector<std::vector<cell>> LoopTest::RecordsOf(cell id) const

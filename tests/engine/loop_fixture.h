@@ -88,6 +88,10 @@ protected:
     NbEntity& AddScripted(int32_t id, const std::string& scriptFile);
     // The level script, as the level reader leaves it.
     void SetLevelScript(const std::string& scriptFile);
+    // Writes a level file of its own under the data folder: its times in seconds and one
+    // plain entity (id 40) with that script file, or none.
+    void WriteLevel(const std::string& path, int16_t timeOut, int16_t fadeIn, int16_t fadeOut,
+        const std::string& scriptFile = "");
 
     // The values (after the id) of the records with that id, in order.
     std::vector<std::vector<cell>> RecordsOf(cell id) const;

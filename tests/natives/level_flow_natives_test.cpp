@@ -1,11 +1,8 @@
 // The level natives on the game loop, pass by pass on a scripted clock: a time-out or a load
 // that switches to the level named next, a time-out with no next level that stops the level
 // and then ends the program, and ExitProgram ending it once the fade-out has played.
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "engine/entity_factory.h"
 #include "script/script.h"
 #include "tests/engine/loop_fixture.h"
 
@@ -13,21 +10,6 @@ namespace {
 
 class LevelFlowNatives : public LoopTest {
 protected:
-    // A level of its own with its times in seconds and one plain entity.
-    void WriteLevel(const std::string& path, int16_t timeOut, int16_t fadeIn, int16_t fadeOut)
-    {
-        std::filesystem::create_directories((Dir / path).parent_path());
-        NbEngine other;
-        other.TimeOut = timeOut;
-        other.FadeIn = fadeIn;
-        other.FadeOut = fadeOut;
-        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
-        entity->Id = 40;
-        entity->IsTile = 0;
-        other.Entities[40] = std::move(entity);
-        ASSERT_TRUE(other.WriteLevelFile((Dir / path).string(), false));
-    }
-
     // The running level, with the flow script as its level script and these times.
     void StartLevel(int16_t timeOut, int16_t fadeIn, int16_t fadeOut)
     {

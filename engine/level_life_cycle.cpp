@@ -6,6 +6,7 @@
 
 #include "core/app_core.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "script/script.h"
@@ -68,8 +69,10 @@ bool NbEngine::LoadLevelByName(const std::string& name)
     const std::string path = "levels/" + fileName;
     if (HasAppCore()) {
         GetAppCore().ClearFileCache();
-        // A missing file loads nothing and keeps what the engine held.
-        if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty())
+        // A missing file loads nothing and keeps what the engine held. (A file whose
+        // reading a termination request cut short is not missing.)
+        if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty()
+            && !NbTerminationRequested())
             GetAppCore().ReportLoadProblem("level", NormaliseDataName(path),
                 "not found in the data pack or the data folder; nothing is loaded");
     }
@@ -99,8 +102,11 @@ void NbEngine::StartLevel()
     if (firstStart) {
         if (LevelScript != nullptr && LevelScript->LoadScript(LevelScriptName) == 0)
             LevelScript->RunPublic("");
-        // Libraries, sequences and scripts are only loaded here: no script code runs.
+        // Libraries, sequences and scripts are only loaded here: no script code runs. A
+        // level of many entities takes long: a termination request leaves the rest.
         for (auto& [id, entity] : Entities) {
+            if (NbCheckTermination())
+                break;
             if (IsAnimatedKind(*entity) && entity->IsKindOf(NbAnimateEntity::ClassInfo)) {
                 auto& animated = static_cast<NbAnimateEntity&>(*entity);
                 animated.SetAnimLibrary(std::string(animated.LibraryFileName), false);
@@ -113,6 +119,8 @@ void NbEngine::StartLevel()
     const std::vector<uint32_t> handles = EntityHandles(Entities);
     const NbEntityRegistry& registry = GetEntityRegistry();
     for (uint32_t handle : handles) {
+        if (NbCheckTermination())
+            break;
         NbEntity* entity = registry.Resolve(handle);
         if (entity == nullptr || entity->Script == nullptr)
             continue;

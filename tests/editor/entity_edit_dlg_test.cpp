@@ -182,16 +182,23 @@ TEST_F(EditDialogs, EachNotebookHoldsItsPagesInOrder)
 
 TEST_F(EditDialogs, OkWithoutEditsChangesNoEntityBitForBit)
 {
-    for (Made& made : MakeAll()) {
+    // The interface entity has no animation library: its animation page says so on OK.
+    const size_t messages[] = { 0, 0, 1 };
+    std::vector<Made> all = MakeAll();
+    ASSERT_EQ(all.size(), std::size(messages));
+    for (size_t i = 0; i < all.size(); ++i) {
+        Made& made = all[i];
         SCOPED_TRACE(made.Dialog->GetClassInfo()->GetClassName());
         Engine.Modified = 0;
+        Prompts.Asked.clear();
+        Prompts.MessageAnswers.assign(messages[i], wxOK);
         const std::string before = Snapshot(*made.Entity);
         const int result = NbRunModal(
             *made.Dialog, [](wxDialog& dialog) { NbEndDialogAs(dialog, NbDialogEnd::OkButton); });
         EXPECT_EQ(result, wxID_OK);
         EXPECT_EQ(Snapshot(*made.Entity), before);
         EXPECT_EQ(Engine.Modified, 0);
-        EXPECT_TRUE(Prompts.Asked.empty());
+        EXPECT_EQ(Prompts.Asked.size(), messages[i]);
         made.Dialog->Destroy();
     }
 }

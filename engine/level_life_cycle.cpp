@@ -99,14 +99,18 @@ void NbEngine::StartLevel()
     if (firstStart) {
         if (LevelScript != nullptr && LevelScript->LoadScript(LevelScriptName) == 0)
             LevelScript->RunPublic("");
-        // Libraries, sequences and scripts are only loaded here: no script code runs.
+        // Libraries, sequences and scripts are only loaded here: no script code runs. An
+        // entity that the level script already gave a script (SetEntityScript, which ran
+        // its "main") keeps it: a fresh copy would make everything its "main" made twice
+        // and drop what it registered.
         for (auto& [id, entity] : Entities) {
             if (IsAnimatedKind(*entity) && entity->IsKindOf(NbAnimateEntity::ClassInfo)) {
                 auto& animated = static_cast<NbAnimateEntity&>(*entity);
                 animated.SetAnimLibrary(std::string(animated.LibraryFileName), false);
                 animated.SetSequence(std::string(animated.SequenceName));
             }
-            entity->SetScript(std::string(entity->ScriptFileName));
+            if (entity->Script == nullptr)
+                entity->SetScript(std::string(entity->ScriptFileName));
         }
     }
 
@@ -116,10 +120,10 @@ void NbEngine::StartLevel()
         NbEntity* entity = registry.Resolve(handle);
         if (entity == nullptr || entity->Script == nullptr)
             continue;
-        if (firstStart)
-            entity->Script->RunPublic("");
-        else
+        if (!firstStart)
             StartRegistrations(entity->Script);
+        else if (!entity->Script->HasRunMain()) // SetEntityScript ran it before this turn
+            entity->Script->RunPublic("");
     }
 
     if (firstStart) {

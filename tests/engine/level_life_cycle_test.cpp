@@ -1,6 +1,7 @@
 // Loading by name, first start and restart, stop, pause and resume, and the switch to the
 // next level.
 #include <filesystem>
+#include <set>
 
 #include "script/script.h"
 #include "script/script_event.h"
@@ -42,6 +43,52 @@ TEST_F(LevelLifeCycle, TheFirstStartRunsTheLevelsMainThenTheEntitiesAndFiresTheS
     EXPECT_TRUE(GetSpatialIndex().IsFiled(&probe));
     EXPECT_EQ(CountScriptTimers(), 1u);
     EXPECT_EQ(Engine.TimeBase, Host.Time);
+}
+
+TEST_F(LevelLifeCycle, AScriptGivenBeforeItsEntitysTurnKeepsItsMainsWorkAndRunsOnce)
+{
+    const struct {
+        const char* Name;
+        const char* LevelScript; // "" for none
+        const char* FirstEntityScript; // entity 3's
+        const char* SecondEntityScript; // entity 5's
+        size_t Counted; // entities that run the counting script
+    } cases[] = {
+        // The made entity and entity 5, read with its script file name, run it once each.
+        { "the level script gives a new entity its script", "maker.amx", "", "counted.amx", 2 },
+        // Entity 3's main gives entity 5 the counting script before 5's own turn.
+        { "an entity's main gives a later entity its script", "", "giver.amx", "recorder.amx", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        if (*c.LevelScript != '\0')
+            SetLevelScript(c.LevelScript);
+        AddScripted(3, c.FirstEntityScript);
+        AddScripted(5, c.SecondEntityScript);
+        ClearRecords();
+
+        Engine.StartLevel();
+
+        std::set<cell> mains;
+        for (const auto& values : RecordsOf(300))
+            mains.insert(values.at(0));
+        EXPECT_EQ(RecordsOf(300).size(), c.Counted) << "each counting main ran once";
+        EXPECT_EQ(mains.size(), c.Counted);
+        EXPECT_EQ(mains.count(5), 1u);
+        EXPECT_TRUE(RecordsOf(0).empty()) << "the replaced script's main never ran";
+
+        // What each main registered is still there: one timer each, and it fires.
+        Host.PassMs = 20;
+        Host.Time += 20;
+        Passes(1);
+        std::set<cell> ticked;
+        for (const auto& values : RecordsOf(301))
+            ticked.insert(values.at(0));
+        EXPECT_EQ(ticked, mains);
+        EXPECT_EQ(RecordsOf(301).size(), c.Counted);
+    }
 }
 
 TEST_F(LevelLifeCycle, TheFirstStartSetsTheCountdownsFromTheTimeOut)

@@ -88,8 +88,10 @@ public:
     // Unpauses; the loop measures its time afresh from here. Nothing when not paused.
     virtual void ResumeLevel();
     // Stops the level, writes "Game.cnf" and loads and starts NextLevelName (a bare name
-    // from "levels/"). When that file cannot be read the old level stays, stopped.
-    virtual void StartNextLevel();
+    // from "levels/"). A named level whose file is not there is told on standard error
+    // before anything stops: the running level plays on, and the answer is false. When a
+    // file that is there cannot be read (or no level is named) the old level stays, stopped.
+    virtual bool StartNextLevel();
     void SetNextLevel(const std::string& name) { NextLevelName = name; }
     // Asks the loop to switch at the end of its pass; a non-empty name becomes the next
     // level first, the empty name keeps the one already named.
@@ -399,6 +401,8 @@ private:
     void Pick(int x, int y, int width, int height, bool leaveFirst);
     void StartRegistrations(NbScript* script);
     bool ReadNextLevel(const std::string& name);
+    // Whether the data files hold a file of that name (read into the file cache).
+    bool LevelFileIsThere(const std::string& name);
     void ShowMessage(const std::string& text, long style) const;
 
     WorldSide World { *this };

@@ -31,6 +31,13 @@ bool IsAnimatedKind(const NbEntity& entity)
     return entity.Kind == NbEntityKindAnimate || entity.Kind == NbEntityKindInterface;
 }
 
+// What a level file that is not there is told with, at start-up and at a switch alike.
+void ReportMissingLevel(const std::string& path)
+{
+    NbReportLoadProblem("level", NormaliseDataName(path),
+        "not found in the data pack or the data folder; nothing is loaded");
+}
+
 void FireLevelEvent(int32_t kind)
 {
     FireEvent({ .Kind = kind });
@@ -70,8 +77,7 @@ bool NbEngine::LoadLevelByName(const std::string& name)
         GetAppCore().ClearFileCache();
         // A missing file loads nothing and keeps what the engine held.
         if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty())
-            GetAppCore().ReportLoadProblem("level", NormaliseDataName(path),
-                "not found in the data pack or the data folder; nothing is loaded");
+            ReportMissingLevel(path);
     }
     LevelFileName = path;
     return true;
@@ -218,8 +224,18 @@ void NbEngine::ResumeLevel()
     PassElapsedSeconds = static_cast<float>(PassElapsedMs / 1000.0);
 }
 
-void NbEngine::StartNextLevel()
+bool NbEngine::StartNextLevel()
 {
+    // The file is looked for before the running level stops: a level stopped for a name
+    // that leads nowhere could never be started again, and its keys and timers were dead.
+    if (!NextLevelName.empty()) {
+        const std::string wanted
+            = HasFolder(NextLevelName) ? NextLevelName : "levels/" + NextLevelName;
+        if (!LevelFileIsThere(wanted)) {
+            ReportMissingLevel(wanted);
+            return false;
+        }
+    }
     std::string name = NextLevelName;
     StopLevel();
     if (!HasFolder(NextLevelName))
@@ -228,13 +244,25 @@ void NbEngine::StartNextLevel()
         Game->SaveSettings(NbGame::SettingsFileName);
     // A level that cannot be read leaves the old one loaded and stopped.
     if (!ReadNextLevel(name))
-        return;
+        return true;
     LevelFileName = name;
     StartLevel();
     // Whatever the start set: a level reached by a switch has no one-millisecond countdowns.
     TimeOutLeft = int64_t(TimeOut) * 1000;
     FadeInLeft = int64_t(FadeIn) * 1000;
     FadeOutLeft = int64_t(FadeOut) * 1000;
+    return true;
+}
+
+bool NbEngine::LevelFileIsThere(const std::string& name)
+{
+    if (!HasAppCore())
+        return false;
+    // The bytes found stay cached for the read that follows the stop; a miss is not kept.
+    NbAppCore& core = GetAppCore();
+    wxInputStream* stream = core.OpenDataFile(name);
+    core.ReleaseDataFile(stream, name, stream == nullptr);
+    return stream != nullptr;
 }
 
 void NbEngine::RequestLevelSwitch(const std::string& name)

@@ -251,22 +251,63 @@ TEST_F(LevelLifeCycle, ASwitchLoadsAndStartsTheNextLevelUnpausedWithItsOwnCountd
     }
 }
 
-TEST_F(LevelLifeCycle, AFailedSwitchLeavesTheOldLevelLoadedAndStopped)
+TEST_F(LevelLifeCycle, AMissingNextLevelIsNamedAndTheRunningLevelPlaysOn)
 {
-    AddScripted(5, "recorder.amx");
-    Engine.LevelFileName = "levels/old.level";
-    Engine.StartLevel();
-    Engine.SetNextLevel("missing.level");
-    ClearRecords();
+    const struct {
+        const char* Name;
+        std::string Next;
+        std::string Line; // on standard error; "" for none
+        bool PlaysOn;
+    } cases[] = {
+        { "a bare name", "missing.level",
+            "nbengine: level levels/missing.level: not found in the data pack or the data "
+            "folder; nothing is loaded",
+            true },
+        { "a name with a folder", "Maps\\Gone.Level",
+            "nbengine: level maps/gone.level: not found in the data pack or the data folder; "
+            "nothing is loaded",
+            true },
+        // Nothing named: the switch to no level stops the level, as a time-out with no next
+        // level does.
+        { "no level named", "", "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        AddScripted(3, "timer.amx");
+        AddScripted(5, "recorder.amx");
+        Engine.LevelFileName = "levels/old.level";
+        Engine.StartLevel();
+        Engine.SetNextLevel(c.Next);
+        ClearRecords();
+        Core.Diagnostics.clear();
+        std::filesystem::remove(Dir / "Game.cnf");
 
-    Engine.StartNextLevel();
+        EXPECT_EQ(Engine.StartNextLevel(), !c.PlaysOn);
+        Engine.StartNextLevel();
 
-    EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONSTOPLEVEL }));
-    EXPECT_EQ(Engine.Running, 0);
-    EXPECT_NE(Engine.FindEntity(5), nullptr);
-    EXPECT_EQ(Engine.LevelFileName, "levels/old.level");
-    EXPECT_TRUE(std::filesystem::exists(Dir / "Game.cnf")) << "written before the load";
-    EXPECT_TRUE(Core.Messages.empty());
+        EXPECT_EQ(Core.Diagnostics,
+            c.Line.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.Line })
+            << "named once";
+        EXPECT_TRUE(Core.Messages.empty());
+        EXPECT_EQ(Engine.LevelFileName, "levels/old.level");
+        EXPECT_NE(Engine.FindEntity(5), nullptr);
+        EXPECT_EQ(std::filesystem::exists(Dir / "Game.cnf"), !c.PlaysOn)
+            << "written only when the level stops for the switch";
+        if (!c.PlaysOn) {
+            EXPECT_EQ(Engine.Running, 0);
+            EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONSTOPLEVEL }));
+            continue;
+        }
+        // Nothing stopped: timers tick and keys reach the handlers.
+        EXPECT_EQ(Engine.Running, 1);
+        EXPECT_TRUE(RecordIds().empty()) << "no stop event";
+        Host.Time += 20;
+        KeyDown('A');
+        Passes(1);
+        EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONKEYDOWN, 100 }));
+    }
 }
 
 TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)

@@ -419,6 +419,10 @@ private:
     int32_t ViewX = 0;
     int32_t ViewY = 0;
     int32_t CarriedMs = 0;
+    // The fade-in, time-out and fade-out have all run out (since the last pass that still
+    // counted one down, or the level's start): a level with a time-out asks for its next
+    // level only once, so that a next level that cannot be had is not tried every pass.
+    bool CountdownsOver = false;
     // The joystick's buttons held at the last poll (bit n - 1 for button n).
     uint32_t JoystickButtons = 0;
 };

@@ -138,6 +138,7 @@ void NbEngine::StartLevel()
         TimeOutLeft = TimeOut != 0 ? int64_t(TimeOut) * 1000 : 1;
         FadeInLeft = TimeOut != 0 ? int64_t(FadeIn) * 1000 : 1;
         FadeOutLeft = TimeOut != 0 ? int64_t(FadeOut) * 1000 : 1;
+        CountdownsOver = false;
     } else {
         StartRegistrations(LevelScript);
     }

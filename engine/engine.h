@@ -76,8 +76,9 @@ public:
     // Always true.
     virtual bool LoadLevelByName(const std::string& name);
     // Starts the loaded level. The first start runs the level script's and then every entity
-    // script's "main" and fires the start-level event once the level runs; a later start only
-    // restarts the scripts' timers and the animation.
+    // script's "main" (an entity given its script by SetEntityScript meanwhile keeps it, and
+    // its "main" is not run again) and fires the start-level event once the level runs; a
+    // later start only restarts the scripts' timers and the animation.
     virtual void StartLevel();
     // Fires the stop-level event while handlers still run, then stops the loop, the camera's
     // following, the input, the animation and every script timer, and frees the level's

@@ -186,9 +186,10 @@ public:
     static std::string GetMaskFileName(const std::string& name);
     // The texture registered under exactly that name, loaded from the data files when it is
     // new (or `reload` is set). An empty name gives `fallback`; any other name a texture,
-    // without pixels when the file cannot be read.
-    NbTexture* GetOrLoadImage(
-        const std::string& name, NbTexture* fallback, bool reload, bool compress);
+    // without pixels when the file cannot be read. A file that cannot be read is named on
+    // standard error as what `use` says it is; a missing "_mask" companion is not.
+    NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+        bool compress, NbImageUse use = NbImageUse::Picture);
     // A new entity of a kind (1 animated, 2 interface, else plain), copied from `source`
     // when given, filed among the entities under `id` (0: a fresh one) with the images its
     // texture file name names. Not filed in the spatial index, no script loaded.
@@ -325,10 +326,10 @@ private:
         int32_t DefaultFont() const override;
         void RemoveFromSpatialIndex(NbEntity& entity) override;
         void ForgetEntity(NbEntity& entity) override;
-        NbTexture* GetOrLoadImage(
-            const std::string& name, NbTexture* fallback, bool reload, bool compress) override
+        NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+            bool compress, NbImageUse use = NbImageUse::Picture) override
         {
-            return Engine.GetOrLoadImage(name, fallback, reload, compress);
+            return Engine.GetOrLoadImage(name, fallback, reload, compress, use);
         }
         void RequestRedraw() override;
         bool LevelRunning() const override { return Engine.Running != 0; }

@@ -412,8 +412,8 @@ private:
     // next tick.
     bool InLoop = false;
     bool LongPass = false;
-    int32_t ViewX = 0;
-    int32_t ViewY = 0;
+    int64_t ViewX = 0;
+    int64_t ViewY = 0;
     int32_t CarriedMs = 0;
     // The joystick's buttons held at the last poll (bit n - 1 for button n).
     uint32_t JoystickButtons = 0;

@@ -346,6 +346,31 @@ TEST_F(NativesDisplay, RingsOfPointsSurroundTheHotSpot)
     EXPECT_NEAR(point.Left, 32, 1);
     EXPECT_NEAR(point.Top, 24, 1);
 
+    // At the edges of the 32-bit world the ring still surrounds the hot spot where the
+    // render pass draws the entity, the hot spot even past the last position.
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    const struct {
+        int32_t Camera, Position, HotSpot, Screen;
+    } edges[] = {
+        { Min, Min, 0, 32 },
+        { Min, Min + 5, 3, 40 },
+        { Max, Max - 3, 10, 39 },
+        { Max, Max, -5, 27 },
+    };
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(testing::Message() << "camera at " << edge.Camera << ", entity at "
+                                        << edge.Position << " + " << edge.HotSpot);
+        Game.DefaultCamera.PlaceAt(edge.Camera, edge.Camera, 0);
+        entity.X = entity.Y = edge.Position;
+        entity.HotSpotX = entity.HotSpotY = edge.HotSpot;
+        Renderer.Clear(true);
+        EXPECT_EQ(Call(script, "ring", HandleOf(entity), Bits(0.0f)), 10);
+        const NbCoverage at = Read().Cover(White);
+        EXPECT_EQ(at.Count, 1);
+        EXPECT_NEAR(at.Left, edge.Screen, 1);
+        EXPECT_NEAR(at.Top, edge.Screen - 8, 1);
+    }
+
     // Radii that are no number or beyond any screen draw nothing harmful.
     for (const float radius : { std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f })
         EXPECT_EQ(Call(script, "ring", HandleOf(entity), Bits(radius)), 10) << radius;

@@ -177,6 +177,57 @@ TEST_F(NativesDisplay, ConversionsUseTheCanvasSizeAtEachCall)
     Core.Canvas = Window->Canvas();
 }
 
+// At the edges of the 32-bit world a point the view shows converts exactly, and one past
+// what a cell holds answers the nearest value a cell holds, as the render pass places
+// what it draws: the other edge of the world never converts to a point on the screen.
+TEST_F(NativesDisplay, ConversionsAtTheEdgesOfTheWorldAnswerTheNearestCell)
+{
+    constexpr cell Min = INT32_MIN, Max = INT32_MAX;
+    NbScript& script = Script("positionnatives");
+    NbGLTestWindow window(800, 600);
+    ASSERT_TRUE(window.Ready());
+    Core.Canvas = window.Canvas();
+    Game.ActiveCamera = &Game.DefaultCamera;
+    const struct {
+        cell Camera;
+        std::array<cell, 3> World, Screen;
+    } toScreen[] = {
+        { Min, { Min, Min + 5, Min }, { 400, 305, 0 } },
+        { Max, { Max, Max - 5, Max }, { 400, 295, 0 } },
+        { Min, { Max, Max, Max }, { Max, Max, Max } },
+        { Max, { Min, Min, Min }, { Min, Min, Min } },
+    };
+    for (const auto& c : toScreen) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", world " << c.World[0]);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, c.Camera);
+        TestNatives().Calls.clear();
+        Call(script, "round_trip", c.World[0], c.World[1], c.World[2]);
+        ASSERT_EQ(TestNatives().Calls.size(), 2u);
+        EXPECT_EQ(TestNatives().Calls[0].Args,
+            (std::vector<cell> { c.Screen[0], c.Screen[1], c.Screen[2], -1 }));
+    }
+    const struct {
+        cell Camera;
+        cell ScreenX, ScreenY;
+        std::array<cell, 2> World;
+    } toWorld[] = {
+        { Min, 400, 300, { Min, Min } },
+        { Min, 0, 0, { Min, Min } },
+        { Max, 799, 599, { Max, Max } },
+        { Max, 400, 300, { Max, Max } },
+        { Max, Min, Min, { -401, -301 } },
+    };
+    for (const auto& c : toWorld) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", screen " << c.ScreenX);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, 0);
+        TestNatives().Calls.clear();
+        Call(script, "to_world", c.ScreenX, c.ScreenY);
+        ASSERT_EQ(TestNatives().Calls.size(), 1u);
+        EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { c.World[0], c.World[1], -1 }));
+    }
+    Core.Canvas = Window->Canvas();
+}
+
 TEST_F(NativesDisplay, VisibilityOnScreenAtTheEdgesOfTheCanvas)
 {
     NbScript& script = Script("geometrynatives");

@@ -48,7 +48,9 @@ protected:
         NbGame game;
         NbEngine& engine = game.Engine;
         engine.LevelScriptName = "extremes.amx";
-        AddSquare(engine, "Low", Low, Low);
+        // The level's selected entity: the camera follows it from the start.
+        NbEntity& low = AddSquare(engine, "Low", Low, Low);
+        engine.SelectedEntities[low.Id] = &low;
         AddSquare(engine, "High", High, High);
         std::filesystem::create_directories(Data / "levels");
         ASSERT_TRUE(engine.WriteLevelFile("levels/edges.level", false));
@@ -58,7 +60,7 @@ protected:
     }
 
     // A 32 x 32 white square named `name` at (x, y).
-    static void AddSquare(NbEngine& engine, const std::string& name, int32_t x, int32_t y)
+    static NbEntity& AddSquare(NbEngine& engine, const std::string& name, int32_t x, int32_t y)
     {
         auto texture = std::make_unique<NbTexture>();
         texture->Id = engine.TakeNextId();
@@ -82,8 +84,9 @@ protected:
         entity->TextureFileName = texture->FileName;
         engine.TextureIds[texture->FileName] = texture->Id;
         engine.Textures[texture->Id] = std::move(texture);
-        const int32_t id = entity->Id;
-        engine.Entities[id] = std::move(entity);
+        NbEntity& added = *entity;
+        engine.Entities[added.Id] = std::move(entity);
+        return added;
     }
 
     NbTestAppCore Core;

@@ -454,6 +454,8 @@ void NbEngine::RunCountdowns()
     const auto low32 = [](int64_t value) {
         return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(value)));
     };
+    const bool wereOver = CountdownsOver;
+    CountdownsOver = false;
     if (FadeInLeft > 0) {
         FadeInLeft -= PassElapsedMs;
         fadeLevel
@@ -470,10 +472,17 @@ void NbEngine::RunCountdowns()
             : 1.0f;
         fadeOn = 1;
         redraw = true;
-    } else if (TimeOut != 0 && NextLevelName.empty()) {
-        // The time-out is over and nothing follows: this is the last pass.
-        wxTimer::Stop();
-        RunValue = 0;
+    } else {
+        CountdownsOver = true;
+        if (TimeOut != 0 && NextLevelName.empty()) {
+            // The time-out is over and nothing follows: this is the last pass.
+            wxTimer::Stop();
+            RunValue = 0;
+        } else if (TimeOut != 0 && !wereOver) {
+            // The time-out is over and a level follows: it starts at the end of the pass,
+            // as a script's request would have it.
+            NextLevelRequest = 1;
+        }
     }
     if (Game != nullptr) {
         Game->FadeLevel = fadeLevel;

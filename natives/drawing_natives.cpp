@@ -68,7 +68,8 @@ NB_NATIVE(SetMovie, 0)
 }
 
 // A font from a TGA image cut into columns x rows glyph cells; -1 when the file cannot be
-// read, the grid has no cells or the renderer refuses it.
+// read, the grid has no cells or the renderer refuses it. A file that cannot be read is
+// named on standard error, never in a message box: the script goes on without the font.
 NB_NATIVE(AddFont, -1)
 {
     const std::string fileName = call.String(1);
@@ -83,8 +84,15 @@ NB_NATIVE(AddFont, -1)
     wxImage image;
     {
         NbDataFile file(fileName, NbDataFile::Drop);
-        if (!file || !ReadTga(*file, image))
+        const bool found = static_cast<bool>(file);
+        if (!found || !ReadTga(*file, image, NbTgaRefusal::Quiet)) {
+            if (!fileName.empty())
+                GetAppCore().ReportLoadProblem("font", NormaliseDataName(fileName),
+                    std::string(found ? "not a TGA image the engine can read"
+                                      : "not found in the data pack or the data folder")
+                        + "; AddFont answers -1");
             return call.Failure;
+        }
     }
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return call.Failure;

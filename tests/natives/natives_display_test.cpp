@@ -513,6 +513,59 @@ TEST_F(NativesDisplay, FontsAndTextControlsShowOnTheNextFrame)
     EXPECT_LT(shown.Right, 4);
 }
 
+// A TGA header of a kind the engine does not read, followed by enough bytes for any
+// pixels it announces.
+std::string RefusedTga(uint8_t colourMapType, uint8_t imageType)
+{
+    std::string bytes(18, '\0');
+    bytes[1] = static_cast<char>(colourMapType);
+    bytes[2] = static_cast<char>(imageType);
+    if (colourMapType != 0) {
+        bytes[5] = 2; // two entries of 24 bits
+        bytes[7] = 24;
+    }
+    bytes[12] = 8; // 8 x 8
+    bytes[14] = 8;
+    bytes[16] = colourMapType != 0 ? 8 : 32;
+    bytes[17] = 0x28;
+    return bytes + std::string(8 * 8 * 4, '\x7F');
+}
+
+// A font file that cannot be read answers -1 as before; the game's maker learns which file
+// and why on standard error, once however often the script asks, and no message box
+// holds the game.
+TEST_F(NativesDisplay, AFontFileThatCannotBeReadIsNamedOnceWithoutAMessageBox)
+{
+    NbScript& script = Script("drawingnatives");
+    Dir.Write("fonts/words.tga", "these are words, not the pixels of a picture");
+    Dir.Write("fonts/runlength.tga", RefusedTga(0, 10));
+    Dir.Write("fonts/mapped.tga", RefusedTga(1, 1));
+    Dir.Write("fonts/short.tga", std::string(12, '\0'));
+    const struct {
+        cell Which;
+        const char* File;
+        const char* Why;
+    } cases[] = {
+        { 0, "fonts/none.tga", "not found in the data pack or the data folder" },
+        { 1, "fonts/words.tga", "not a TGA image the engine can read" },
+        { 2, "fonts/runlength.tga", "not a TGA image the engine can read" },
+        { 3, "fonts/mapped.tga", "not a TGA image the engine can read" },
+        { 4, "fonts/short.tga", "not a TGA image the engine can read" },
+    };
+    const int32_t fontsBefore = Renderer.FontCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Core.Diagnostics.clear();
+        EXPECT_EQ(Call(script, "font_file", c.Which), -1);
+        EXPECT_EQ(Call(script, "font_file", c.Which), -1);
+        EXPECT_EQ(Core.Diagnostics,
+            std::vector<std::string> {
+                std::string("nbengine: font ") + c.File + ": " + c.Why + "; AddFont answers -1" });
+        EXPECT_TRUE(Core.Messages.empty()) << Core.Messages[0].Text;
+    }
+    EXPECT_EQ(Renderer.FontCount(), fontsBefore);
+}
+
 // A forced blend mode holds for the sprites drawn after it until the render pass puts it
 // back; an opaque texture (an alpha-test record) drawn at 75 % opacity shows which.
 TEST_F(NativesDisplay, ForcedBlendModesApplyToTheNextSprites)

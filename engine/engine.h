@@ -418,8 +418,8 @@ private:
     // next tick.
     bool InLoop = false;
     bool LongPass = false;
-    int32_t ViewX = 0;
-    int32_t ViewY = 0;
+    int64_t ViewX = 0;
+    int64_t ViewY = 0;
     int32_t CarriedMs = 0;
     // The fade-in, time-out and fade-out have all run out (since the last pass that still
     // counted one down, or the level's start): a level with a time-out asks for its next

@@ -38,11 +38,6 @@ int32_t Saturate(int64_t value)
         value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-int32_t WrappingSum(int64_t a, int64_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a + b));
-}
-
 wxColour ColourOf(cell red, cell green, cell blue)
 {
     return wxColour(static_cast<unsigned char>(red & 0xFF),
@@ -211,13 +206,15 @@ NB_NATIVE(MarkCircleArea, 0)
     if (!entity)
         return call.Failure;
     const float radius = call.Float(2);
-    float cx = static_cast<float>(WrappingSum(entity->GetPosX(), entity->HotSpotX));
-    float cy = static_cast<float>(WrappingSum(entity->GetPosY(), entity->HotSpotY));
-    const NbViewSize view = NbScriptViewSize();
-    if (const NbCamera* camera = NbActiveCamera(call.Game())) {
-        cx -= static_cast<float>(WrappingSum(camera->GetPosX(), -(view.Width / 2)));
-        cy -= static_cast<float>(WrappingSum(camera->GetPosY(), -(view.Height / 2)));
-    }
+    // The hot spot's screen position, worked out in whole pixels through the same view
+    // origin as the render pass and DrawImage before it becomes a float: a float of a
+    // position near the edge of the 32-bit world is hundreds of pixels coarse, and a
+    // wrapped sum would put the ring on the far side of the world from its entity.
+    const NbViewOrigin origin = OriginOf(call, NbScriptViewSize());
+    const float cx
+        = static_cast<float>(int64_t { entity->GetPosX() } + entity->HotSpotX - origin.X);
+    const float cy
+        = static_cast<float>(int64_t { entity->GetPosY() } + entity->HotSpotY - origin.Y);
     NbRenderer* renderer = RendererOf(call);
     if (!renderer)
         return 0;

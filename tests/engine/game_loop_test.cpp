@@ -445,6 +445,40 @@ TEST_F(GameLoop, TimersOfInactiveEntitiesLeaveTheSetAndEffectsTickOnlyInView)
     EXPECT_EQ(Engine.FindEntity(3), nullptr);
 }
 
+// The view's corner is the camera less half the canvas (640 x 480 here), placed as the
+// render pass places it: a camera at an edge of the 32-bit world shows what stands there,
+// and an effect there ticks, while one at the far edge does not.
+TEST_F(GameLoop, EffectsAtTheEdgesOfTheWorldTickWhileTheViewShowsThem)
+{
+    ProbeEntity& near = AddProbe(3);
+    ProbeEntity& far = AddProbe(4);
+    near.Effect = far.Effect = 1;
+    Engine.StartLevel();
+    ASSERT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr);
+    Host.PassMs = 20;
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    const struct {
+        int32_t X, Y;
+    } cameras[] = { { Min, Min }, { Max, Max }, { Min, Max }, { Max, Min }, { Min, 0 } };
+    for (const auto& camera : cameras) {
+        SCOPED_TRACE(testing::Message() << "camera at " << camera.X << ", " << camera.Y);
+        Game.ActiveCamera->SetPosX(camera.X);
+        Game.ActiveCamera->SetPosY(camera.Y);
+        // Inside the view, a little above and left of its centre; and at the far corner.
+        near.X = camera.X == Min ? Min : camera.X - 40;
+        near.Y = camera.Y == Min ? Min : camera.Y - 40;
+        far.X = camera.X == Min ? Max - 40 : Min;
+        far.Y = camera.Y == Min ? Max - 40 : Min;
+        near.Ticks.clear();
+        far.Ticks.clear();
+
+        Passes(3);
+
+        EXPECT_FALSE(near.Ticks.empty()) << "in view";
+        EXPECT_TRUE(far.Ticks.empty()) << "at the other edge of the world";
+    }
+}
+
 TEST_F(GameLoop, DeletingAFollowedSelectedEntityLeavesNothingPointingAtIt)
 {
     ProbeEntity& doomed = AddProbe(3, "timer.amx");

@@ -177,6 +177,57 @@ TEST_F(NativesDisplay, ConversionsUseTheCanvasSizeAtEachCall)
     Core.Canvas = Window->Canvas();
 }
 
+// At the edges of the 32-bit world a point the view shows converts exactly, and one past
+// what a cell holds answers the nearest value a cell holds, as the render pass places
+// what it draws: the other edge of the world never converts to a point on the screen.
+TEST_F(NativesDisplay, ConversionsAtTheEdgesOfTheWorldAnswerTheNearestCell)
+{
+    constexpr cell Min = INT32_MIN, Max = INT32_MAX;
+    NbScript& script = Script("positionnatives");
+    NbGLTestWindow window(800, 600);
+    ASSERT_TRUE(window.Ready());
+    Core.Canvas = window.Canvas();
+    Game.ActiveCamera = &Game.DefaultCamera;
+    const struct {
+        cell Camera;
+        std::array<cell, 3> World, Screen;
+    } toScreen[] = {
+        { Min, { Min, Min + 5, Min }, { 400, 305, 0 } },
+        { Max, { Max, Max - 5, Max }, { 400, 295, 0 } },
+        { Min, { Max, Max, Max }, { Max, Max, Max } },
+        { Max, { Min, Min, Min }, { Min, Min, Min } },
+    };
+    for (const auto& c : toScreen) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", world " << c.World[0]);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, c.Camera);
+        TestNatives().Calls.clear();
+        Call(script, "round_trip", c.World[0], c.World[1], c.World[2]);
+        ASSERT_EQ(TestNatives().Calls.size(), 2u);
+        EXPECT_EQ(TestNatives().Calls[0].Args,
+            (std::vector<cell> { c.Screen[0], c.Screen[1], c.Screen[2], -1 }));
+    }
+    const struct {
+        cell Camera;
+        cell ScreenX, ScreenY;
+        std::array<cell, 2> World;
+    } toWorld[] = {
+        { Min, 400, 300, { Min, Min } },
+        { Min, 0, 0, { Min, Min } },
+        { Max, 799, 599, { Max, Max } },
+        { Max, 400, 300, { Max, Max } },
+        { Max, Min, Min, { -401, -301 } },
+    };
+    for (const auto& c : toWorld) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", screen " << c.ScreenX);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, 0);
+        TestNatives().Calls.clear();
+        Call(script, "to_world", c.ScreenX, c.ScreenY);
+        ASSERT_EQ(TestNatives().Calls.size(), 1u);
+        EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { c.World[0], c.World[1], -1 }));
+    }
+    Core.Canvas = Window->Canvas();
+}
+
 TEST_F(NativesDisplay, VisibilityOnScreenAtTheEdgesOfTheCanvas)
 {
     NbScript& script = Script("geometrynatives");
@@ -345,6 +396,31 @@ TEST_F(NativesDisplay, RingsOfPointsSurroundTheHotSpot)
     EXPECT_EQ(point.Count, 1);
     EXPECT_NEAR(point.Left, 32, 1);
     EXPECT_NEAR(point.Top, 24, 1);
+
+    // At the edges of the 32-bit world the ring still surrounds the hot spot where the
+    // render pass draws the entity, the hot spot even past the last position.
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    const struct {
+        int32_t Camera, Position, HotSpot, Screen;
+    } edges[] = {
+        { Min, Min, 0, 32 },
+        { Min, Min + 5, 3, 40 },
+        { Max, Max - 3, 10, 39 },
+        { Max, Max, -5, 27 },
+    };
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(testing::Message() << "camera at " << edge.Camera << ", entity at "
+                                        << edge.Position << " + " << edge.HotSpot);
+        Game.DefaultCamera.PlaceAt(edge.Camera, edge.Camera, 0);
+        entity.X = entity.Y = edge.Position;
+        entity.HotSpotX = entity.HotSpotY = edge.HotSpot;
+        Renderer.Clear(true);
+        EXPECT_EQ(Call(script, "ring", HandleOf(entity), Bits(0.0f)), 10);
+        const NbCoverage at = Read().Cover(White);
+        EXPECT_EQ(at.Count, 1);
+        EXPECT_NEAR(at.Left, edge.Screen, 1);
+        EXPECT_NEAR(at.Top, edge.Screen - 8, 1);
+    }
 
     // Radii that are no number or beyond any screen draw nothing harmful.
     for (const float radius : { std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f })

@@ -131,13 +131,34 @@ bool NbStreamReader::ReadStringInto(std::string& target)
     return true;
 }
 
-void NbStreamWriter::WriteBytes(const void* buffer, size_t count)
+void NbStreamWriter::Pass(const void* buffer, size_t count)
 {
     if (count == 0)
         return;
     Stream.Write(buffer, count);
     if (Stream.LastWrite() != count)
         Good = false;
+}
+
+void NbStreamWriter::WriteBytes(const void* buffer, size_t count)
+{
+    if (Held.size() + count > BlockSize)
+        Flush();
+    // A block as large as the writer holds goes on its own, without a copy.
+    if (count >= BlockSize) {
+        Pass(buffer, count);
+        return;
+    }
+    // The block grows as it fills, so a writer of a small record stays small.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Held.insert(Held.end(), bytes, bytes + count);
+}
+
+bool NbStreamWriter::Flush()
+{
+    Pass(Held.data(), Held.size());
+    Held.clear();
+    return Good;
 }
 
 #define NB_WRITE_FIELD(Type, Name)                                                                 \

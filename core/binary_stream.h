@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class wxInputStream;
 class wxOutputStream;
@@ -46,12 +47,19 @@ private:
     bool Good = true;
 };
 
+// Fields are gathered and handed to the stream in blocks: a memory stream grows by
+// reallocating at every write it gets, so tens of thousands of small fields written one by
+// one took minutes. The bytes reach the stream by Flush, by Ok, or when the writer goes;
+// read a stream only after one of them.
 class NbStreamWriter {
 public:
     explicit NbStreamWriter(wxOutputStream& stream)
         : Stream(stream)
     {
     }
+    ~NbStreamWriter() { Flush(); }
+    NbStreamWriter(const NbStreamWriter&) = delete;
+    NbStreamWriter& operator=(const NbStreamWriter&) = delete;
 
     void WriteInt32(int32_t value);
     void WriteUInt32(uint32_t value);
@@ -63,10 +71,19 @@ public:
     void WriteString(const std::string& value);
     void WriteBytes(const void* buffer, size_t count);
 
-    // True while every write so far was taken whole.
-    bool Ok() const { return Good; }
+    // Hands the bytes still held to the stream; true while every write so far was taken
+    // whole.
+    bool Flush();
+    // The same: whether the writes succeeded is known only once their bytes have reached
+    // the stream.
+    bool Ok() { return Flush(); }
 
 private:
+    // How many bytes are gathered before they go to the stream.
+    static constexpr size_t BlockSize = 64 * 1024;
+    void Pass(const void* buffer, size_t count);
+
     wxOutputStream& Stream;
+    std::vector<uint8_t> Held;
     bool Good = true;
 };

@@ -252,12 +252,23 @@ bool NbLocalisation::LoadLanguage(const std::string& language)
                 "not found in the data pack or the data folder; its texts stay as they were");
         return false;
     }
+    // Texts of a language the table does not know are shown, not dropped: most languages
+    // a game adds are written in the Western code page.
+    NbCodePage page = CodePageForLanguage(Language);
+    const bool ownPage = page != NbCodePage::None;
+    if (!ownPage)
+        page = NbCodePage::Windows1252;
     NbLocaleTexts loaded;
-    if (!ReadLanguageTexts(*file, CodePageForLanguage(Language), loaded)) {
+    if (!ReadLanguageTexts(*file, page, loaded)) {
         GetAppCore().ReportUnreadableFile(NormaliseDataName(path));
         return false;
     }
     Texts = std::move(loaded);
+    TextsFile = NormaliseDataName(path);
+    if (!ownPage && HasAppCore())
+        GetAppCore().ReportLoadProblem("language " + Language, TextsFile,
+            "the language has no code page of its own; its texts are read as Windows-1252 "
+            "(Western European)");
     return true;
 }
 
@@ -273,7 +284,14 @@ std::string NbLocalisation::GetText(const std::string& marker) const
     if (found != Texts.end())
         return found->second.Text;
     const bool editorMode = HasAppCore() && GetAppCore().EditorMode != 0;
-    if (!editorMode || marker.size() < 3)
+    if (!editorMode) {
+        // Before any database was read the missing language has been named already.
+        if (!TextsFile.empty() && HasAppCore() && !GetAppCore().HasReportedLoadProblem(marker))
+            GetAppCore().ReportLoadProblem(
+                "text", marker, "not among the texts of " + TextsFile + "; it shows as nothing");
+        return {};
+    }
+    if (marker.size() < 3)
         return {};
     return marker.substr(2, marker.size() - 3);
 }

@@ -177,7 +177,7 @@ int32_t PowerOfTwoAtLeast(uint32_t size)
 
 } // namespace
 
-bool ReadTga(wxInputStream& stream, wxImage& image)
+bool ReadTga(wxInputStream& stream, wxImage& image, NbTgaRefusal refusal)
 {
     const std::vector<uint8_t> data = ReadRest(stream);
     TgaLayout layout;
@@ -185,7 +185,8 @@ bool ReadTga(wxInputStream& stream, wxImage& image)
     if (verdict == TgaVerdict::TooShort)
         return false;
     if (verdict == TgaVerdict::Refused || layout.Width == 0 || layout.Height == 0) {
-        ShowNotTga();
+        if (refusal == NbTgaRefusal::ShowMessage)
+            ShowNotTga();
         return false;
     }
 

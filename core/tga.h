@@ -10,11 +10,17 @@ class NbImage;
 class wxImage;
 class wxInputStream;
 
+// Whether a refused stream is answered with the message box "Not a TGA image file" (which
+// names no file) or only with the false result, for callers that name the file themselves.
+enum class NbTgaRefusal { ShowMessage, Quiet };
+
 // Reads the rest of the stream into `image` (RGB, plus an alpha plane for 32-bit files).
 // Returns false and leaves `image` as it was for a stream of 20 bytes or less (without a
 // word) and for anything else it cannot read: a wrong image type, a colour map, run-length
-// data, a zero size or pixels missing from the end ("Not a TGA image file" is shown).
-bool ReadTga(wxInputStream& stream, wxImage& image);
+// data, a zero size or pixels missing from the end ("Not a TGA image file" is shown unless
+// `refusal` is Quiet).
+bool ReadTga(
+    wxInputStream& stream, wxImage& image, NbTgaRefusal refusal = NbTgaRefusal::ShowMessage);
 // The same into a new image, which is not IsOk() when the stream was refused.
 wxImage ReadTga(wxInputStream& stream);
 

@@ -40,17 +40,36 @@ void NbFinishEditorWindow(wxWindow* window, bool centre)
         window->Centre(wxBOTH);
 }
 
+namespace {
+// A key travels from the focused control up to the dialog only as far as the first window
+// that keeps its controls' events to itself (every editor panel does, and the entity edit
+// dialogs' pages are such panels): each of those hears it too.
+template <class Handler> void BindInWindowsThatKeepEvents(wxWindow* window, const Handler& handler)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (child->HasExtraStyle(wxWS_EX_BLOCK_EVENTS))
+            child->Bind(wxEVT_CHAR_HOOK, handler);
+        BindInWindowsThatKeepEvents(child, handler);
+    }
+}
+} // namespace
+
 void NbCancelOnEscapeAndClose(wxDialog* dialog)
 {
     // With no escape id the toolkit's close handling ends the dialog with Cancel instead of
-    // looking for a button to click; Escape is turned into that same close request.
+    // looking for a button to click; Escape is turned into that same close request,
+    // wherever in the dialog the focus is.
     dialog->SetEscapeId(wxID_NONE);
-    dialog->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
+    const auto cancelOnEscape = [dialog](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
             dialog->Close();
         else
             event.Skip();
-    });
+    };
+    dialog->Bind(wxEVT_CHAR_HOOK, cancelOnEscape);
+    BindInWindowsThatKeepEvents(dialog, cancelOnEscape);
 }
 
 void NbSizeToLargestPage(wxDialog* dialog, std::initializer_list<wxWindow*> pages)

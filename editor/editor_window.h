@@ -39,7 +39,9 @@ bool NbCreateEditorPanel(wxPanel* panel, wxWindow* parent, wxWindowID id, const 
 void NbFinishEditorWindow(wxWindow* window, bool centre);
 
 // For a dialog with no Cancel button: Escape and the close box end it with Cancel (5101).
-// Left alone, the toolkit would click the dialog's OK button for them.
+// Left alone, the toolkit would click the dialog's OK button for them. Escape counts with
+// the focus anywhere in the dialog, also inside its panels: call it once the controls are
+// made.
 void NbCancelOnEscapeAndClose(wxDialog* dialog);
 
 // The entity edit dialogs' size rule, after their pages are filled: a client area 30

@@ -76,8 +76,9 @@ public:
     // Always true.
     virtual bool LoadLevelByName(const std::string& name);
     // Starts the loaded level. The first start runs the level script's and then every entity
-    // script's "main" and fires the start-level event once the level runs; a later start only
-    // restarts the scripts' timers and the animation.
+    // script's "main" (an entity given its script by SetEntityScript meanwhile keeps it, and
+    // its "main" is not run again) and fires the start-level event once the level runs; a
+    // later start only restarts the scripts' timers and the animation.
     virtual void StartLevel();
     // Fires the stop-level event while handlers still run, then stops the loop, the camera's
     // following, the input, the animation and every script timer, and frees the level's
@@ -88,8 +89,10 @@ public:
     // Unpauses; the loop measures its time afresh from here. Nothing when not paused.
     virtual void ResumeLevel();
     // Stops the level, writes "Game.cnf" and loads and starts NextLevelName (a bare name
-    // from "levels/"). When that file cannot be read the old level stays, stopped.
-    virtual void StartNextLevel();
+    // from "levels/"). A named level whose file is not there is told on standard error
+    // before anything stops: the running level plays on, and the answer is false. When a
+    // file that is there cannot be read (or no level is named) the old level stays, stopped.
+    virtual bool StartNextLevel();
     void SetNextLevel(const std::string& name) { NextLevelName = name; }
     // Asks the loop to switch at the end of its pass; a non-empty name becomes the next
     // level first, the empty name keeps the one already named.
@@ -183,9 +186,10 @@ public:
     static std::string GetMaskFileName(const std::string& name);
     // The texture registered under exactly that name, loaded from the data files when it is
     // new (or `reload` is set). An empty name gives `fallback`; any other name a texture,
-    // without pixels when the file cannot be read.
-    NbTexture* GetOrLoadImage(
-        const std::string& name, NbTexture* fallback, bool reload, bool compress);
+    // without pixels when the file cannot be read. A file that cannot be read is named on
+    // standard error as what `use` says it is; a missing "_mask" companion is not.
+    NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+        bool compress, NbImageUse use = NbImageUse::Picture);
     // A new entity of a kind (1 animated, 2 interface, else plain), copied from `source`
     // when given, filed among the entities under `id` (0: a fresh one) with the images its
     // texture file name names. Not filed in the spatial index, no script loaded.
@@ -322,10 +326,10 @@ private:
         int32_t DefaultFont() const override;
         void RemoveFromSpatialIndex(NbEntity& entity) override;
         void ForgetEntity(NbEntity& entity) override;
-        NbTexture* GetOrLoadImage(
-            const std::string& name, NbTexture* fallback, bool reload, bool compress) override
+        NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+            bool compress, NbImageUse use = NbImageUse::Picture) override
         {
-            return Engine.GetOrLoadImage(name, fallback, reload, compress);
+            return Engine.GetOrLoadImage(name, fallback, reload, compress, use);
         }
         void RequestRedraw() override;
         bool LevelRunning() const override { return Engine.Running != 0; }
@@ -399,6 +403,8 @@ private:
     void Pick(int x, int y, int width, int height, bool leaveFirst);
     void StartRegistrations(NbScript* script);
     bool ReadNextLevel(const std::string& name);
+    // Whether the data files hold a file of that name (read into the file cache).
+    bool LevelFileIsThere(const std::string& name);
     void ShowMessage(const std::string& text, long style) const;
 
     WorldSide World { *this };
@@ -412,9 +418,13 @@ private:
     // next tick.
     bool InLoop = false;
     bool LongPass = false;
-    int32_t ViewX = 0;
-    int32_t ViewY = 0;
+    int64_t ViewX = 0;
+    int64_t ViewY = 0;
     int32_t CarriedMs = 0;
+    // The fade-in, time-out and fade-out have all run out (since the last pass that still
+    // counted one down, or the level's start): a level with a time-out asks for its next
+    // level only once, so that a next level that cannot be had is not tried every pass.
+    bool CountdownsOver = false;
     // The joystick's buttons held at the last poll (bit n - 1 for button n).
     uint32_t JoystickButtons = 0;
 };

@@ -212,6 +212,7 @@ std::string NbGame::SettingsBytes() const
         writer.WriteInt32(i < PadButtons.size() ? PadButtons[i] : 0);
         writer.WriteInt32(i < PadKeys.size() ? PadKeys[i] : 0);
     }
+    writer.Flush();
     std::string bytes(memory.GetSize(), '\0');
     memory.CopyTo(bytes.data(), bytes.size());
     return bytes;

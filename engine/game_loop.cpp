@@ -45,18 +45,28 @@ void FireInputEvent(int32_t kind, int32_t parameter)
     FireEvent({ .Kind = kind, .Parameter = parameter });
 }
 
+// The rectangle the view shows, in world pixels. Its corner is the camera's position less
+// half the canvas, in 64 bits as the render pass and the conversions place it: a camera at
+// the edge of the 32-bit world shows what lies there, never the other edge.
+struct LoopView {
+    int64_t X = 0;
+    int64_t Y = 0;
+    int64_t Width = 0;
+    int64_t Height = 0;
+};
+
 // Whether the entity's rectangle (its image's size at its position) shares a pixel with
 // the view rectangle.
-bool OverlapsView(const NbEntity& entity, const NbRect& view)
+bool OverlapsView(const NbEntity& entity, const LoopView& view)
 {
     const int64_t x = entity.GetPosX();
     const int64_t y = entity.GetPosY();
     const int64_t width = entity.Image != nullptr ? entity.Image->Width : NoImageSize;
     const int64_t height = entity.Image != nullptr ? entity.Image->Height : NoImageSize;
-    const int64_t left = std::max<int64_t>(x, view.X);
-    const int64_t right = std::min<int64_t>(x + width, int64_t(view.X) + view.Width);
-    const int64_t top = std::max<int64_t>(y, view.Y);
-    const int64_t bottom = std::min<int64_t>(y + height, int64_t(view.Y) + view.Height);
+    const int64_t left = std::max(x, view.X);
+    const int64_t right = std::min(x + width, view.X + view.Width);
+    const int64_t top = std::max(y, view.Y);
+    const int64_t bottom = std::min(y + height, view.Y + view.Height);
     return right > left && bottom > top;
 }
 
@@ -370,10 +380,10 @@ void NbEngine::TickPass(int32_t elapsedMs)
 {
     const NbViewSize size = LoopHost().ViewSize();
     if (Game != nullptr && Game->ActiveCamera != nullptr) {
-        ViewX = Game->ActiveCamera->GetPosX() - size.Width / 2;
-        ViewY = Game->ActiveCamera->GetPosY() - size.Height / 2;
+        ViewX = int64_t { Game->ActiveCamera->GetPosX() } - size.Width / 2;
+        ViewY = int64_t { Game->ActiveCamera->GetPosY() } - size.Height / 2;
     }
-    const NbRect view { ViewX, ViewY, size.Width, size.Height };
+    const LoopView view { ViewX, ViewY, size.Width, size.Height };
     const float seconds = static_cast<float>(elapsedMs / 1000.0);
 
     if (Paused == 0) {
@@ -444,6 +454,8 @@ void NbEngine::RunCountdowns()
     const auto low32 = [](int64_t value) {
         return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(value)));
     };
+    const bool wereOver = CountdownsOver;
+    CountdownsOver = false;
     if (FadeInLeft > 0) {
         FadeInLeft -= PassElapsedMs;
         fadeLevel
@@ -460,10 +472,17 @@ void NbEngine::RunCountdowns()
             : 1.0f;
         fadeOn = 1;
         redraw = true;
-    } else if (TimeOut != 0 && NextLevelName.empty()) {
-        // The time-out is over and nothing follows: this is the last pass.
-        wxTimer::Stop();
-        RunValue = 0;
+    } else {
+        CountdownsOver = true;
+        if (TimeOut != 0 && NextLevelName.empty()) {
+            // The time-out is over and nothing follows: this is the last pass.
+            wxTimer::Stop();
+            RunValue = 0;
+        } else if (TimeOut != 0 && !wereOver) {
+            // The time-out is over and a level follows: it starts at the end of the pass,
+            // as a script's request would have it.
+            NextLevelRequest = 1;
+        }
     }
     if (Game != nullptr) {
         Game->FadeLevel = fadeLevel;

@@ -20,6 +20,26 @@ constexpr std::string_view MaskSuffix = "_mask";
 // Textures this wide or wider are never compressed.
 constexpr int32_t WidestCompressedTexture = 1023;
 
+// One line on standard error for an image file that cannot be read, saying what it was
+// for and what play does without it.
+void ReportUnreadableImage(const std::string& name, NbImageUse use, const std::string& why)
+{
+    switch (use) {
+    case NbImageUse::Picture:
+        GetAppCore().ReportLoadProblem(
+            "image", NormaliseDataName(name), why + "; it is drawn as nothing");
+        break;
+    case NbImageUse::CollisionMask:
+        GetAppCore().ReportLoadProblem(
+            "collision mask", NormaliseDataName(name), why + "; the frame has no collision mask");
+        break;
+    case NbImageUse::CompanionMask:
+        GetAppCore().ReportLoadProblem(
+            "collision mask", NormaliseDataName(name), why + "; the entity has no collision mask");
+        break;
+    }
+}
+
 } // namespace
 
 std::string NbEngine::GetMaskFileName(const std::string& name)
@@ -41,7 +61,7 @@ std::string NbEngine::GetMaskFileName(const std::string& name)
 }
 
 NbTexture* NbEngine::GetOrLoadImage(
-    const std::string& name, NbTexture* fallback, bool reload, bool compress)
+    const std::string& name, NbTexture* fallback, bool reload, bool compress, NbImageUse use)
 {
     if (name.empty())
         return fallback;
@@ -74,14 +94,14 @@ NbTexture* NbEngine::GetOrLoadImage(
     // Images are read once and kept as textures: their bytes need not stay cached.
     NbDataFile file(name, NbDataFile::Drop);
     if (!file) {
-        GetAppCore().ReportLoadProblem("image", NormaliseDataName(name),
-            "not found in the data pack or the data folder; it is drawn as nothing");
+        // The engine looks for every image's companion mask itself: most have none.
+        if (use != NbImageUse::CompanionMask)
+            ReportUnreadableImage(name, use, "not found in the data pack or the data folder");
         return texture;
     }
     texture->Mask = name.find(MaskSuffix) != std::string::npos;
     if (!ReadTgaTexture(*file, *texture))
-        GetAppCore().ReportLoadProblem("image", NormaliseDataName(name),
-            "not a TGA image the engine can read; it is drawn as nothing");
+        ReportUnreadableImage(name, use, "not a TGA image the engine can read");
     file.Close();
 
     texture->Compressed = compress;
@@ -147,7 +167,8 @@ NbInterfaceEntity* NbEngine::CreateImageEntity(const std::string& fileName)
     entity.Image = GetOrLoadImage(fileName, nullptr, false, false);
     entity.TextureId = entity.Image->Id;
     File(Entities, std::move(created));
-    entity.MaskImage = GetOrLoadImage(GetMaskFileName(fileName), nullptr, false, false);
+    entity.MaskImage = GetOrLoadImage(
+        GetMaskFileName(fileName), nullptr, false, false, NbImageUse::CompanionMask);
     entity.MaskTextureId = entity.MaskImage->Id;
     return &entity;
 }
@@ -192,8 +213,8 @@ void NbEngine::TakeImages(NbEntity& entity)
     if (Game != nullptr)
         Game->Redraw = 1;
     // A missing mask file still gives a registered image, without pixels.
-    NbTexture* mask
-        = GetOrLoadImage(GetMaskFileName(entity.TextureFileName), entity.MaskImage, false, false);
+    NbTexture* mask = GetOrLoadImage(GetMaskFileName(entity.TextureFileName), entity.MaskImage,
+        false, false, NbImageUse::CompanionMask);
     if (mask != nullptr) {
         entity.MaskImage = mask;
         entity.MaskTextureId = mask->Id;

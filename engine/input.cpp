@@ -178,11 +178,11 @@ void NbEngine::Pick(int x, int y, int width, int height, bool leaveFirst)
     if (Running != 0)
         return;
     NbCamera* camera = Game != nullptr ? Game->ActiveCamera : nullptr;
-    // The same view origin as drawing: the camera's position at the canvas's centre.
+    // The same view origin as drawing: the camera's position at the canvas's centre, in 64
+    // bits, so that a click past the edge of the world finds what is drawn there.
     const int64_t worldX = int64_t(x) + (camera != nullptr ? camera->GetPosX() : 0) - width / 2;
     const int64_t worldY = int64_t(y) + (camera != nullptr ? camera->GetPosY() : 0) - height / 2;
-    NbEntity* picked
-        = GetSpatialIndex().PickAt(static_cast<int32_t>(worldX), static_cast<int32_t>(worldY));
+    NbEntity* picked = GetSpatialIndex().PickAt(worldX, worldY);
     // Nothing under the point changes nothing.
     if (picked == nullptr)
         return;

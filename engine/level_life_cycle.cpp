@@ -32,6 +32,13 @@ bool IsAnimatedKind(const NbEntity& entity)
     return entity.Kind == NbEntityKindAnimate || entity.Kind == NbEntityKindInterface;
 }
 
+// What a level file that is not there is told with, at start-up and at a switch alike.
+void ReportMissingLevel(const std::string& path)
+{
+    NbReportLoadProblem("level", NormaliseDataName(path),
+        "not found in the data pack or the data folder; nothing is loaded");
+}
+
 void FireLevelEvent(int32_t kind)
 {
     FireEvent({ .Kind = kind });
@@ -73,8 +80,7 @@ bool NbEngine::LoadLevelByName(const std::string& name)
         // reading a termination request cut short is not missing.)
         if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty()
             && !NbTerminationRequested())
-            GetAppCore().ReportLoadProblem("level", NormaliseDataName(path),
-                "not found in the data pack or the data folder; nothing is loaded");
+            ReportMissingLevel(path);
     }
     LevelFileName = path;
     return true;
@@ -102,8 +108,11 @@ void NbEngine::StartLevel()
     if (firstStart) {
         if (LevelScript != nullptr && LevelScript->LoadScript(LevelScriptName) == 0)
             LevelScript->RunPublic("");
-        // Libraries, sequences and scripts are only loaded here: no script code runs. A
-        // level of many entities takes long: a termination request leaves the rest.
+        // Libraries, sequences and scripts are only loaded here: no script code runs. An
+        // entity that the level script already gave a script (SetEntityScript, which ran
+        // its "main") keeps it: a fresh copy would make everything its "main" made twice
+        // and drop what it registered. A level of many entities takes long: a termination
+        // request leaves the rest.
         for (auto& [id, entity] : Entities) {
             if (NbCheckTermination())
                 break;
@@ -112,7 +121,8 @@ void NbEngine::StartLevel()
                 animated.SetAnimLibrary(std::string(animated.LibraryFileName), false);
                 animated.SetSequence(std::string(animated.SequenceName));
             }
-            entity->SetScript(std::string(entity->ScriptFileName));
+            if (entity->Script == nullptr)
+                entity->SetScript(std::string(entity->ScriptFileName));
         }
     }
 
@@ -124,10 +134,10 @@ void NbEngine::StartLevel()
         NbEntity* entity = registry.Resolve(handle);
         if (entity == nullptr || entity->Script == nullptr)
             continue;
-        if (firstStart)
-            entity->Script->RunPublic("");
-        else
+        if (!firstStart)
             StartRegistrations(entity->Script);
+        else if (!entity->Script->HasRunMain()) // SetEntityScript ran it before this turn
+            entity->Script->RunPublic("");
     }
 
     if (firstStart) {
@@ -136,6 +146,7 @@ void NbEngine::StartLevel()
         TimeOutLeft = TimeOut != 0 ? int64_t(TimeOut) * 1000 : 1;
         FadeInLeft = TimeOut != 0 ? int64_t(FadeIn) * 1000 : 1;
         FadeOutLeft = TimeOut != 0 ? int64_t(FadeOut) * 1000 : 1;
+        CountdownsOver = false;
     } else {
         StartRegistrations(LevelScript);
     }
@@ -222,8 +233,20 @@ void NbEngine::ResumeLevel()
     PassElapsedSeconds = static_cast<float>(PassElapsedMs / 1000.0);
 }
 
-void NbEngine::StartNextLevel()
+bool NbEngine::StartNextLevel()
 {
+    // The file is looked for before the running level stops: a level stopped for a name
+    // that leads nowhere could never be started again, and its keys and timers were dead.
+    if (!NextLevelName.empty()) {
+        const std::string wanted
+            = HasFolder(NextLevelName) ? NextLevelName : "levels/" + NextLevelName;
+        if (!LevelFileIsThere(wanted)) {
+            // (A file whose reading a termination request cut short is not missing.)
+            if (!NbTerminationRequested())
+                ReportMissingLevel(wanted);
+            return false;
+        }
+    }
     std::string name = NextLevelName;
     StopLevel();
     if (!HasFolder(NextLevelName))
@@ -232,13 +255,25 @@ void NbEngine::StartNextLevel()
         Game->SaveSettings(NbGame::SettingsFileName);
     // A level that cannot be read leaves the old one loaded and stopped.
     if (!ReadNextLevel(name))
-        return;
+        return true;
     LevelFileName = name;
     StartLevel();
     // Whatever the start set: a level reached by a switch has no one-millisecond countdowns.
     TimeOutLeft = int64_t(TimeOut) * 1000;
     FadeInLeft = int64_t(FadeIn) * 1000;
     FadeOutLeft = int64_t(FadeOut) * 1000;
+    return true;
+}
+
+bool NbEngine::LevelFileIsThere(const std::string& name)
+{
+    if (!HasAppCore())
+        return false;
+    // The bytes found stay cached for the read that follows the stop; a miss is not kept.
+    NbAppCore& core = GetAppCore();
+    wxInputStream* stream = core.OpenDataFile(name);
+    core.ReleaseDataFile(stream, name, stream == nullptr);
+    return stream != nullptr;
 }
 
 void NbEngine::RequestLevelSwitch(const std::string& name)

@@ -156,9 +156,13 @@ void NbMovieLevel::EndMovie()
         StopLevel();
         return;
     }
-    // The switch stops this level first. A next level without a movie plays in the game
-    // loop, which start-up would otherwise have started.
-    StartNextLevel();
+    // The switch stops this level first. A next level that is not there is told, and the
+    // played-out movie stops. A next level without a movie plays in the game loop, which
+    // start-up would otherwise have started.
+    if (!StartNextLevel()) {
+        StopLevel();
+        return;
+    }
     if (!IsPlaying() && Running != 0)
         StartGameLoopTimer();
 }

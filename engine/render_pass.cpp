@@ -289,13 +289,15 @@ void NbGame::SortForDrawing()
 namespace {
 
 // Where a frame looks: the canvas size, the world position of its top-left corner and the
-// world rectangle whose entities are collected.
+// world area whose entities are collected. All in 64 bits: at the edge of the 32-bit world
+// the view reaches past it, and an area moved back inside would collect what lies beyond
+// the view's other side.
 struct FrameView {
     int32_t Width = 0;
     int32_t Height = 0;
     int64_t OriginX = 0;
     int64_t OriginY = 0;
-    NbRect Collected {};
+    NbArea Collected {};
     bool Running = false;
 };
 
@@ -312,8 +314,8 @@ FrameView ViewOf(const NbGame& game, wxSize canvasSize)
     }
     view.Running = game.Engine.Running != 0;
     const int32_t margin = view.Running ? 0 : EditorMargin;
-    view.Collected = { ClampToInt32(view.OriginX - margin), ClampToInt32(view.OriginY - margin),
-        view.Width + 2 * margin, view.Height + 2 * margin };
+    view.Collected = NbArea::Sized(view.OriginX - margin, view.OriginY - margin,
+        int64_t { view.Width } + 2 * margin, int64_t { view.Height } + 2 * margin);
     return view;
 }
 
@@ -324,7 +326,7 @@ bool CollectVisible(NbGame& game, const FrameView& view)
     game.VisibleEntities.clear();
     NbSpatialIndex& index = GetSpatialIndex();
     const bool worldFound
-        = index.CollectInRect(NbSpatialGroupWorld, view.Collected, game.VisibleEntities);
+        = index.CollectInArea(NbSpatialGroupWorld, view.Collected, game.VisibleEntities);
     const bool screenFound = index.CollectGroup(NbSpatialGroupScreen, game.VisibleEntities);
     return worldFound || screenFound;
 }

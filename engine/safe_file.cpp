@@ -116,21 +116,46 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& fileName)
         ::unlink(path.c_str());
 }
 
+// A new temporary of ours beside `fileName`'s in `folder`, made and closed; empty when none
+// could be made.
+std::string MakeTemporary(const fs::path& folder, const std::string& fileName)
+{
+    std::string temporary
+        = (folder / (TemporaryPrefix(fileName) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return temporary;
+}
+
 // Keeps the file at `path` also as `backup`, replacing an older backup. Nothing to keep
-// is fine.
+// is fine. The new backup is made whole under a temporary name and renamed over the old
+// one in one step, so that a backup is there at every instant, whenever the save dies.
 bool KeepAsBackup(const std::string& path, const std::string& backup)
 {
     struct stat old { };
     if (::lstat(path.c_str(), &old) != 0)
         return errno == ENOENT;
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
+    const fs::path target(backup);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string fileName = target.filename().string();
+    RemoveStaleTemporaries(folder, fileName);
+    // The name carries our process id, so no other save takes it between these steps.
+    const std::string temporary = MakeTemporary(folder, fileName);
+    if (temporary.empty())
         return false;
-    if (::link(path.c_str(), backup.c_str()) == 0)
+    bool made = ::unlink(temporary.c_str()) == 0 && ::link(path.c_str(), temporary.c_str()) == 0;
+    if (!made) {
+        // A file system without hard links: a copy does as well, only slower.
+        std::error_code failed;
+        fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, failed);
+        made = !failed;
+    }
+    if (made && ::rename(temporary.c_str(), backup.c_str()) == 0)
         return true;
-    // A file system without hard links: a copy does as well, only slower.
-    std::error_code failed;
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, failed);
-    return !failed;
+    ::unlink(temporary.c_str());
+    return false;
 }
 
 } // namespace

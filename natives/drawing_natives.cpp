@@ -38,11 +38,6 @@ int32_t Saturate(int64_t value)
         value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-int32_t WrappingSum(int64_t a, int64_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a + b));
-}
-
 wxColour ColourOf(cell red, cell green, cell blue)
 {
     return wxColour(static_cast<unsigned char>(red & 0xFF),
@@ -73,7 +68,8 @@ NB_NATIVE(SetMovie, 0)
 }
 
 // A font from a TGA image cut into columns x rows glyph cells; -1 when the file cannot be
-// read, the grid has no cells or the renderer refuses it.
+// read, the grid has no cells or the renderer refuses it. A file that cannot be read is
+// named on standard error, never in a message box: the script goes on without the font.
 NB_NATIVE(AddFont, -1)
 {
     const std::string fileName = call.String(1);
@@ -88,8 +84,15 @@ NB_NATIVE(AddFont, -1)
     wxImage image;
     {
         NbDataFile file(fileName, NbDataFile::Drop);
-        if (!file || !ReadTga(*file, image))
+        const bool found = static_cast<bool>(file);
+        if (!found || !ReadTga(*file, image, NbTgaRefusal::Quiet)) {
+            if (!fileName.empty())
+                GetAppCore().ReportLoadProblem("font", NormaliseDataName(fileName),
+                    std::string(found ? "not a TGA image the engine can read"
+                                      : "not found in the data pack or the data folder")
+                        + "; AddFont answers -1");
             return call.Failure;
+        }
     }
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return call.Failure;
@@ -203,13 +206,15 @@ NB_NATIVE(MarkCircleArea, 0)
     if (!entity)
         return call.Failure;
     const float radius = call.Float(2);
-    float cx = static_cast<float>(WrappingSum(entity->GetPosX(), entity->HotSpotX));
-    float cy = static_cast<float>(WrappingSum(entity->GetPosY(), entity->HotSpotY));
-    const NbViewSize view = NbScriptViewSize();
-    if (const NbCamera* camera = NbActiveCamera(call.Game())) {
-        cx -= static_cast<float>(WrappingSum(camera->GetPosX(), -(view.Width / 2)));
-        cy -= static_cast<float>(WrappingSum(camera->GetPosY(), -(view.Height / 2)));
-    }
+    // The hot spot's screen position, worked out in whole pixels through the same view
+    // origin as the render pass and DrawImage before it becomes a float: a float of a
+    // position near the edge of the 32-bit world is hundreds of pixels coarse, and a
+    // wrapped sum would put the ring on the far side of the world from its entity.
+    const NbViewOrigin origin = OriginOf(call, NbScriptViewSize());
+    const float cx
+        = static_cast<float>(int64_t { entity->GetPosX() } + entity->HotSpotX - origin.X);
+    const float cy
+        = static_cast<float>(int64_t { entity->GetPosY() } + entity->HotSpotY - origin.Y);
     NbRenderer* renderer = RendererOf(call);
     if (!renderer)
         return 0;

@@ -12,26 +12,15 @@
 
 namespace {
 
-// Variadic arguments arrive by address (the compiler puts constants on the heap): the
-// value behind argument `index`, 0 when its address does not resolve.
-cell VariadicValue(const NbNativeCall& call, int index)
-{
-    cell* value = nullptr;
-    if (amx_GetAddr(call.Amx, call.Int(index), &value) != AMX_ERR_NONE || !value)
-        return 0;
-    return *value;
-}
-
-// The value of the arguments that belongs to the difficulty: the first for 0, the second
-// for 1, and so on. A difficulty beyond the values passed takes the nearest one (the last,
-// or the first for a negative one); no value at all gives 0.
+// The value of the arguments that belongs to the difficulty, as the script passed it: the
+// first for 0, the second for 1, and so on. Only the cells passed are read: a difficulty
+// beyond them takes the last one, a negative one the first; no value at all gives 0.
 cell ValueForDifficulty(const NbNativeCall& call)
 {
     const NbGame* game = call.Game();
     if (!game || call.Count() == 0)
         return call.Failure;
-    const int position = std::clamp(int(game->Settings.Difficulty) + 1, 1, call.Count());
-    return VariadicValue(call, position);
+    return call.Int(std::clamp(int(game->Settings.Difficulty) + 1, 1, call.Count()));
 }
 
 // The slot's key code in the game-pad map, or null for a slot outside 0..9 (compared

@@ -1,5 +1,7 @@
 // Positions, sub-pixel shifts, the camera and screen/world conversions.
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -14,10 +16,13 @@
 
 namespace {
 
-// Conversions keep to 32-bit integer arithmetic, wrapping as it does.
-int32_t Wrap(int64_t value)
+// Conversions work in 64 bits and answer the nearest value a cell holds, as the render pass
+// places what it draws: at the edges of the world a wrapped answer would put the world's
+// other edge on the screen, or a point of the screen at the world's other edge.
+int32_t NearestCell(int64_t value)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The script variables that reference arguments name, all resolved before any is read or
@@ -153,8 +158,8 @@ NB_NATIVE(ConvertWorldToScreen, -1)
     if (!camera)
         return call.Failure;
     const NbViewOrigin origin = NbCameraViewOrigin(*camera, view);
-    const int32_t x = Wrap(wx - origin.X), y = Wrap(wy - origin.Y),
-                  z = Wrap(wz - camera->GetPosZ());
+    const int32_t x = NearestCell(wx - origin.X), y = NearestCell(wy - origin.Y),
+                  z = NearestCell(wz - camera->GetPosZ());
     *refs[0] = x;
     *refs[1] = y;
     *refs[2] = z;
@@ -172,7 +177,7 @@ NB_NATIVE(ConvertScreenToWorld, -1)
     if (!camera)
         return call.Failure;
     const NbViewOrigin origin = NbCameraViewOrigin(*camera, view);
-    const int32_t x = Wrap(origin.X + sx), y = Wrap(origin.Y + sy);
+    const int32_t x = NearestCell(origin.X + sx), y = NearestCell(origin.Y + sy);
     *refs[0] = x;
     *refs[1] = y;
     return -1;

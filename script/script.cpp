@@ -186,6 +186,7 @@ int NbScript::LoadScriptFromStream(wxInputStream& stream)
         return LastError = AMX_ERR_INIT;
     LastError = AMX_ERR_NONE;
     Loaded = false;
+    RanMain = false;
 
     std::vector<uint8_t> image;
     ReadAvailable(stream, image, kHeaderBytes);
@@ -348,6 +349,8 @@ int32_t NbScript::RunNamedPublic(const std::string& name, const cell* arguments,
         WriteUserData();
         LastError = AMX_ERR_NONE;
         const int32_t index = name.empty() ? -1 : FindPublic(name);
+        if (name.empty())
+            RanMain = true;
         if (name.empty() || index >= 0) {
             try {
                 NbRunningScriptCode mark(

@@ -74,6 +74,9 @@ public:
     int CallNested(int32_t index, std::initializer_list<cell> arguments);
 
     bool IsLoaded() const { return Loaded; }
+    // True once "main" of the loaded program has been run (a load starts afresh): a level's
+    // first start runs it only for scripts whose holder did not run it already.
+    bool HasRunMain() const { return RanMain; }
     int GetLastError() const { return LastError; }
     cell GetLastResult() const { return LastResult; }
     const std::string& GetFileName() const { return FileName; }
@@ -129,6 +132,7 @@ private:
 
     std::string FileName;
     bool Loaded = false;
+    bool RanMain = false;
     // The last load left a native that no table binds: the machine refuses every call.
     bool HasUnboundNatives = false;
     NbScriptOwner* Owner = nullptr;

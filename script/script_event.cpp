@@ -147,14 +147,15 @@ void NbScriptEvent::Tick(int32_t elapsed)
     }
     if (Accumulated < Interval)
         return;
+    // A timer that may not run now (the game is paused) keeps what it accumulated and
+    // fires at the first pass that lets it; a one-shot one too, or a pause at the wrong
+    // moment would lose its only call for good.
+    if (!ScriptMayRun(*Script))
+        return;
     if (OneShot) {
         Stop();
         Deleted = true;
     }
-    // A timer that may not run now keeps what it accumulated and fires at the first pass
-    // that lets it.
-    if (!ScriptMayRun(*Script))
-        return;
     const std::shared_ptr<NbScriptEvent> keep = weak_from_this().lock();
     Script->CallPublic(PublicIndex, Accumulated, 0, 0, 0, 0);
     Accumulated = 0;

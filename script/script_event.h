@@ -65,7 +65,8 @@ public:
 
     // Timer control. Start (re)starts a timer that is not deleted and puts it in the running
     // timers; always true. Stop takes it out. Tick adds the pass's milliseconds and calls the
-    // public once the interval is reached.
+    // public once the interval is reached and the game lets the script run; until then the
+    // timer stays due (a one-shot timer too) and its time adds up.
     bool Start(int32_t milliseconds, bool oneShot);
     void Stop();
     void Tick(int32_t elapsed);

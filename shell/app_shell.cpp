@@ -198,10 +198,11 @@ void NbAppShell::DrawFrame()
 {
     NbAppCore& app = GetAppCore();
     app.Drawing = 1;
-    // In play every pixel is drawn each frame, so only the depth buffer is cleared; the
-    // editor shows the background colour between entities.
+    // Colour and depth in one clear, in play as in the editor: what a level does not cover
+    // shows its background colour (the clear colour its load set), not earlier frames or
+    // whatever a driver leaves in a swapped back buffer.
     NbRenderer& renderer = GetRenderer();
-    renderer.Clear(app.EditorMode != 0);
+    renderer.Clear(true);
     if (Input)
         Input->RenderFrame();
     renderer.Present();

@@ -152,15 +152,25 @@ int NbSoundEngine::LoadSound(const std::string& name)
     if (!Layer)
         return -1;
     NbAppCore& app = GetAppCore();
+    // Scripts go on without the sound; only standard error tells the game's maker why.
+    const auto report = [&](const char* why) {
+        if (!lowered.empty())
+            app.ReportLoadProblem("sound", NormaliseDataName(lowered),
+                std::string(why) + "; it plays nothing (AddSound answers -1)");
+        return -1;
+    };
     wxInputStream* stream = app.OpenDataFile(lowered);
     if (stream == nullptr)
-        return -1;
+        return report("not found in the data pack or the data folder");
     std::vector<char> bytes;
     const bool complete = ReadWholeStream(*stream, bytes);
     app.ReleaseDataFile(stream, lowered, true);
     if (!complete)
-        return -1;
-    return LoadSampleFromMemory(bytes.data(), bytes.size(), lowered);
+        return report("cannot be read whole");
+    const int handle = LoadSampleFromMemory(bytes.data(), bytes.size(), lowered);
+    if (handle < 0)
+        return report("not a sound file the engine can decode");
+    return handle;
 }
 
 int NbSoundEngine::LoadSampleFromMemory(const void* bytes, size_t count, const std::string& name)

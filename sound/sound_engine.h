@@ -63,8 +63,8 @@ public:
     bool Init(NbAudioBackend backend);
 
     // Sample handle of a sound file of the game's data, -1 when it is missing or cannot be
-    // decoded. The name is lower-cased (A-Z only) and each name is loaded once until the
-    // next FreeSamples.
+    // decoded (named once on standard error). The name is lower-cased (A-Z only) and each
+    // name is loaded once until the next FreeSamples.
     int LoadSound(const std::string& name);
     int LoadSampleFromMemory(const void* bytes, size_t count, const std::string& name);
     int LoadSampleFromStream(wxInputStream& stream, const std::string& name);

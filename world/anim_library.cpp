@@ -294,8 +294,8 @@ std::vector<std::string> ReadAnimLibrary(
                 indexOutOfRange = true;
             const std::string_view maskName = SkipBlanks(fields[9]);
             if (!maskName.empty())
-                frame.MaskImage
-                    = context.GetOrLoadImage(AnimPath(maskName), nullptr, reload, compress);
+                frame.MaskImage = context.GetOrLoadImage(
+                    AnimPath(maskName), nullptr, reload, compress, NbImageUse::CollisionMask);
 
             sequence->TotalDuration += frame.Duration;
             frame.EndTime = sequence->TotalDuration;

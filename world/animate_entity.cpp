@@ -176,14 +176,22 @@ bool NbAnimateEntity::SetSequence(const std::string& name)
     return PlaySequence(name, true);
 }
 
+const NbAnimSequence* NbAnimateEntity::FindPlayableSequence(const std::string& name) const
+{
+    if (Library == nullptr)
+        return nullptr;
+    const NbAnimSequence* sequence = Library->FindSequence(AsciiLower(name));
+    // A sequence without frames has no first frame to show: it counts as absent.
+    if (sequence == nullptr || sequence->Frames.empty())
+        return nullptr;
+    return sequence;
+}
+
 bool NbAnimateEntity::PlaySequence(const std::string& name, bool foldShift)
 {
     SequenceName = AsciiLower(name);
-    if (Library == nullptr)
-        return false;
-    const NbAnimSequence* sequence = Library->FindSequence(SequenceName);
-    // A sequence without frames has no first frame to show: it counts as absent.
-    if (sequence == nullptr || sequence->Frames.empty())
+    const NbAnimSequence* sequence = FindPlayableSequence(SequenceName);
+    if (sequence == nullptr)
         return false;
     if (sequence == CurrentSequence)
         return true;

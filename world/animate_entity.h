@@ -63,6 +63,9 @@ public:
     // frame and starts playing (20 ms, not one-shot). A filed entity is refiled around the
     // change of picture and position.
     virtual bool SetSequence(const std::string& name);
+    // The sequence SetSequence would play for the name (lower-cased), changing nothing:
+    // null when there is no library, no such sequence or one without frames.
+    const NbAnimSequence* FindPlayableSequence(const std::string& name) const;
 
     // Attaches the library of that file through the cache, reading it when the cache does
     // not hold it; a file that cannot be opened changes nothing.

@@ -86,8 +86,9 @@ public:
     // those under the area's corners, clamped to the grid, however large the area.
     bool CollectInArea(int32_t group, const NbArea& area, std::vector<NbEntity*>& out) const;
     // The topmost world-positioned entity (greater z first, then greater id) whose image
-    // pixel under (x, y) is not fully transparent; null when none.
-    NbEntity* PickAt(int32_t x, int32_t y) const;
+    // pixel under (x, y) is not fully transparent; null when none. The point is in 64 bits:
+    // a view at the edge of the world shows points past it, where images still reach.
+    NbEntity* PickAt(int64_t x, int64_t y) const;
     // The first object the entity's mask (its solid pixels, alpha 255) meets among the
     // collision objects on its layer 1; null when none or when it takes no part.
     NbEntity* FindCollision(const NbEntity& entity) const;

@@ -205,7 +205,7 @@ bool NbSpatialIndex::CollectGroup(int32_t group, std::vector<NbEntity*>& out) co
     return Gather(group, nullptr, out);
 }
 
-NbEntity* NbSpatialIndex::PickAt(int32_t x, int32_t y) const
+NbEntity* NbSpatialIndex::PickAt(int64_t x, int64_t y) const
 {
     std::vector<NbEntity*> found;
     const NbArea point = NbArea::Sized(x, y, 1, 1);
@@ -221,8 +221,7 @@ NbEntity* NbSpatialIndex::PickAt(int32_t x, int32_t y) const
         if (entity->PosType != 0 || !HasPixels(entity->Image))
             continue;
         const uint8_t* pixel
-            = ImagePixel(*entity->Image, static_cast<int64_t>(x) - entity->GetPosX(),
-                static_cast<int64_t>(y) - entity->GetPosY());
+            = ImagePixel(*entity->Image, x - entity->GetPosX(), y - entity->GetPosY());
         if (pixel != nullptr && pixel[Alpha] != 0)
             return entity;
     }

@@ -167,8 +167,8 @@ NbTexture* NbBasicWorldContext::RegisterImage(
     return registered;
 }
 
-NbTexture* NbBasicWorldContext::GetOrLoadImage(
-    const std::string& name, NbTexture* fallback, bool /*reload*/, bool compress)
+NbTexture* NbBasicWorldContext::GetOrLoadImage(const std::string& name, NbTexture* fallback,
+    bool /*reload*/, bool compress, NbImageUse /*use*/)
 {
     if (name.empty())
         return fallback;

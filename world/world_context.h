@@ -16,6 +16,14 @@ class NbEntity;
 class NbRenderer;
 class NbTexture;
 
+// What an image file is read for. It decides what a game's maker is told when the file
+// cannot be read: a missing "_mask" companion is normal, a missing picture is not.
+enum class NbImageUse {
+    Picture, // an image a level, a script or a library frame names, to be drawn
+    CollisionMask, // the collision mask a library's frame names
+    CompanionMask, // the "_mask" companion of an entity's image, looked for by the engine
+};
+
 class NbWorldContext {
 public:
     NbWorldContext() = default;
@@ -57,8 +65,8 @@ public:
     // and registered first when it is not (or read again into the same texture when
     // `reload` is set); a name whose file cannot be read still gets a texture, without
     // pixels. An empty name gives `fallback`. Animation libraries take their frames here.
-    virtual NbTexture* GetOrLoadImage(
-        const std::string& name, NbTexture* fallback, bool reload, bool compress)
+    virtual NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+        bool compress, NbImageUse use = NbImageUse::Picture)
         = 0;
     // Raises the game's redraw flag: something on screen changed.
     virtual void RequestRedraw();
@@ -150,8 +158,8 @@ public:
     int32_t DefaultFont() const override { return Font; }
     void RemoveFromSpatialIndex(NbEntity& entity) override;
     void ForgetEntity(NbEntity& entity) override;
-    NbTexture* GetOrLoadImage(
-        const std::string& name, NbTexture* fallback, bool reload, bool compress) override;
+    NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+        bool compress, NbImageUse use = NbImageUse::Picture) override;
     void RequestRedraw() override { ++RedrawRequests; }
     bool LevelRunning() const override { return Running; }
     void FireWorldEvent(int32_t kind, uint32_t target, int32_t parameter, uint32_t other,

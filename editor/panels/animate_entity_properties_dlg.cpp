@@ -145,35 +145,41 @@ void NbAnimateEntityPropertiesDlg::ApplyToEntity()
 {
     if (Entity == nullptr)
         return;
-    // Nothing changed: the entity keeps its library and goes on playing where it is.
+    NbAnimateEntity& e = *Entity;
     bool edited = false;
     for (int row = RowAnimFile; row <= RowDirection; ++row)
         edited = edited || Rows.Edited(row);
-    if (!edited)
-        return;
+    // The sequence the rows name; the idle action takes no part.
+    const std::string sequence = LowerWord(Rows.Text(RowPrefix)) + " "
+        + LowerWord(Rows.Text(RowAction)) + " " + LowerWord(Rows.Text(RowDirection));
 
-    NbAnimateEntity& e = *Entity;
-    std::string sequence;
-    {
-        wxBusyCursor busy;
-        e.LibraryFileName = NormaliseDataName(NbToLatin1(Rows.Text(RowAnimFile)));
-        e.Prefix = LowerWord(Rows.Text(RowPrefix));
-        e.Action = LowerWord(Rows.Text(RowAction));
-        e.IdleAction = LowerWord(Rows.Text(RowIdleAction));
-        e.Direction = LowerWord(Rows.Text(RowDirection));
-        sequence = AsciiLower(e.Prefix + " " + e.Action + " " + e.Direction);
-        e.SequenceName = sequence;
-        e.SetAnimLibrary(e.LibraryFileName, false);
+    bool found = false;
+    if (edited) {
+        {
+            wxBusyCursor busy;
+            e.LibraryFileName = NormaliseDataName(NbToLatin1(Rows.Text(RowAnimFile)));
+            e.Prefix = LowerWord(Rows.Text(RowPrefix));
+            e.Action = LowerWord(Rows.Text(RowAction));
+            e.IdleAction = LowerWord(Rows.Text(RowIdleAction));
+            e.Direction = LowerWord(Rows.Text(RowDirection));
+            e.SequenceName = sequence;
+            e.SetAnimLibrary(e.LibraryFileName, false);
+        }
+        // A new sequence changes the picture and may move the entity: it is refiled around
+        // it.
+        NbSpatialIndex& index = GetSpatialIndex();
+        const bool filed = index.IsFiled(&e);
+        if (filed)
+            index.Remove(e);
+        found = e.SetSequence(sequence);
+        if (filed)
+            index.Insert(e);
+    } else {
+        // Nothing changed: the entity keeps its library and goes on playing where it is,
+        // but a sequence its words name that its library lacks (or no library at all) is
+        // said all the same.
+        found = e.FindPlayableSequence(sequence) != nullptr;
     }
-
-    // A new sequence changes the picture and may move the entity: it is refiled around it.
-    NbSpatialIndex& index = GetSpatialIndex();
-    const bool filed = index.IsFiled(&e);
-    if (filed)
-        index.Remove(e);
-    const bool found = e.SetSequence(sequence);
-    if (filed)
-        index.Insert(e);
     if (!found) {
         const wxString name = NbFromLatin1(sequence);
         GetEditorPrompts().Message(

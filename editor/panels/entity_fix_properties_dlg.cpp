@@ -319,8 +319,8 @@ void NbEntityFixPropertiesDlg::ApplyToEntity()
         e.Image = world.GetOrLoadImage(e.TextureFileName, nullptr, true, e.TexturaCompression != 0);
         if (e.Image != nullptr) {
             e.TextureId = e.Image->Id;
-            e.MaskImage
-                = world.GetOrLoadImage(world.MaskFileName(e.TextureFileName), nullptr, true, false);
+            e.MaskImage = world.GetOrLoadImage(world.MaskFileName(e.TextureFileName), nullptr, true,
+                false, NbImageUse::CompanionMask);
             if (e.MaskImage != nullptr)
                 e.MaskTextureId = e.MaskImage->Id;
         }

@@ -76,3 +76,98 @@ TEST(BinaryStream, EmptyStringLeavesTheTargetAsItWas)
     EXPECT_TRUE(reader.ReadStringInto(target));
     EXPECT_EQ(target, "x");
 }
+
+namespace {
+
+// An output stream that keeps what reaches it and counts the writes it gets; it takes at
+// most `Room` bytes in all.
+class CountingOutput : public wxOutputStream {
+public:
+    std::string Bytes;
+    size_t Writes = 0;
+    size_t Room = std::numeric_limits<size_t>::max();
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        ++Writes;
+        const size_t taken = std::min(size, Room - Bytes.size());
+        Bytes.append(static_cast<const char*>(buffer), taken);
+        return taken;
+    }
+};
+
+// Twenty thousand small records, as "Game.cnf" holds them for as many game properties.
+void WriteRecords(NbStreamWriter& writer)
+{
+    for (int i = 0; i < 20000; ++i) {
+        writer.WriteByte(1);
+        writer.WriteString("property" + std::to_string(i));
+        writer.WriteUInt32(1);
+        writer.WriteInt32(i);
+    }
+}
+
+} // namespace
+
+TEST(BinaryStream, SmallFieldsReachTheStreamInLargeBlocksAndInOrder)
+{
+    // The bytes the records must arrive as, made without the writer.
+    const auto le32 = [](uint32_t value) {
+        std::string bytes;
+        for (int b = 0; b < 4; ++b)
+            bytes.push_back(static_cast<char>(value >> (8 * b)));
+        return bytes;
+    };
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "property" + std::to_string(i);
+        expected += "\x01" + le32(static_cast<uint32_t>(name.size())) + name + le32(1)
+            + le32(static_cast<uint32_t>(i));
+    }
+
+    const struct {
+        const char* How;
+        int Ending; // 0: the writer goes, 1: Ok(), 2: Flush()
+    } endings[] = { { "at the writer's end", 0 }, { "by Ok", 1 }, { "by Flush", 2 } };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.How);
+        CountingOutput out;
+        {
+            NbStreamWriter writer(out);
+            WriteRecords(writer);
+            if (ending.Ending == 1)
+                EXPECT_TRUE(writer.Ok());
+            if (ending.Ending == 2)
+                EXPECT_TRUE(writer.Flush());
+            if (ending.Ending != 0)
+                EXPECT_EQ(out.Bytes.size(), expected.size()) << "all there before the end";
+        }
+        EXPECT_EQ(out.Bytes, expected);
+        // A write per field would be 80,000 writes (and as many reallocations of a memory
+        // stream); blocks of a few kilobytes or more make a few dozen.
+        EXPECT_LT(out.Writes, out.Bytes.size() / 4096 + 2);
+    }
+
+    // A block larger than the writer holds goes through whole, after what came before it.
+    CountingOutput out;
+    const std::string large(300000, 'x');
+    {
+        NbStreamWriter writer(out);
+        writer.WriteInt16(7);
+        writer.WriteBytes(large.data(), large.size());
+        writer.WriteByte(9);
+    }
+    EXPECT_EQ(out.Bytes, std::string("\x07\x00", 2) + large + "\x09");
+}
+
+TEST(BinaryStream, AStreamThatRefusesBytesFailsTheWriter)
+{
+    CountingOutput out;
+    out.Room = 1000;
+    NbStreamWriter writer(out);
+    WriteRecords(writer);
+    EXPECT_FALSE(writer.Ok());
+    EXPECT_EQ(out.Bytes.size(), 1000u);
+    EXPECT_FALSE(writer.Flush());
+}

@@ -122,7 +122,11 @@ TEST_F(Localisation, TextsAreConvertedToTheCodePageOfTheLanguage)
         { "Magyar", u"\u041F?", "??" }, // a character the code page lacks
         { "Russian", u"\U0001F600x", "?x" }, // a surrogate pair is one character
         { "English", std::u16string(u"ab\0cd", 5), "ab" }, // a zero unit ends the text
-        { "english", u"abc", "" }, // no code page: every text empty
+        // No code page of its own: read as the Western one.
+        { "italiano", u"abc \u00E9\u20AC", "abc \xE9\x80" },
+        { "French", u"\u0153uvre \u041F",
+            "\x9C"
+            "uvre ?" },
     };
     for (const Case& c : cases) {
         Install(c.Language, { { "t", c.Text } });
@@ -144,7 +148,7 @@ TEST_F(Localisation, TheCodePageFollowsTheLanguageFieldAndTheFolderTheArgument)
     } cases[] = {
         { "Russian", "English", "\xCF\xF0\xE8" }, // read from English/, converted as 1251
         { "English", "Russian", "???" }, // read from Russian/, converted as 1252
-        { "Klingon", "Russian", "" }, // a field with no code page: every text empty
+        { "Klingon", "Russian", "???" }, // a field with no code page: as 1252 too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Field) + " / " + c.Argument);
@@ -152,6 +156,55 @@ TEST_F(Localisation, TheCodePageFollowsTheLanguageFieldAndTheFolderTheArgument)
         ASSERT_TRUE(Table.LoadLanguage(c.Argument));
         EXPECT_EQ(Table.GetText("#it#"), c.Expected);
     }
+}
+
+TEST_F(Localisation, ALanguageWithoutACodePageOfItsOwnIsNamedOnceWithTheCodePageItGets)
+{
+    Install("English", { { "t", u"yes" } });
+    Install("French", { { "t", u"caf\u00E9" } });
+    ASSERT_TRUE(Switch("English"));
+    EXPECT_TRUE(Core.Diagnostics.empty()) << Core.Diagnostics[0];
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Switch("French"));
+        EXPECT_EQ(Table.GetText("#it#"), "caf\xE9");
+        ASSERT_TRUE(Switch("English"));
+    }
+    ASSERT_EQ(Core.Diagnostics.size(), 1u) << ::testing::PrintToString(Core.Diagnostics);
+    const std::string& line = Core.Diagnostics[0];
+    for (const char* part : { "nbengine: language French french/language.dat: ",
+             "no code page of its own", "Windows-1252" })
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
+// A marker whose key the language lacks shows nothing, and the game's maker learns which
+// key it was: once, however often it is drawn. Before any database is read the language
+// itself is what is missing, and only that is named.
+TEST_F(Localisation, AnUnknownKeyIsEmptyInPlayAndNamedOnce)
+{
+    EXPECT_EQ(Table.TranslateMarkers("[#iscore#]"), "[]");
+    EXPECT_TRUE(Core.Diagnostics.empty()) << Core.Diagnostics[0];
+
+    Install("English", { { "score", u"Score" }, { "a", u"#iinner#" } });
+    ASSERT_TRUE(Switch("English"));
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(Table.TranslateMarkers("#iscore#: #iscroe# #iscroe#"), "Score:  ");
+        EXPECT_EQ(Table.TranslateMarkers("(#ia#)"), "()");
+        EXPECT_EQ(Table.GetText("#iscroe#"), "");
+    }
+    ASSERT_EQ(Core.Diagnostics.size(), 2u) << ::testing::PrintToString(Core.Diagnostics);
+    EXPECT_EQ(Core.Diagnostics[0],
+        "nbengine: text #iscroe#: not among the texts of english/language.dat; it shows as "
+        "nothing");
+    EXPECT_NE(Core.Diagnostics[1].find("text #iinner#: "), std::string::npos)
+        << "a marker a text brings in: " << Core.Diagnostics[1];
+
+    // The editor shows the bare key instead: nothing to name.
+    Core.EditorMode = 1;
+    EXPECT_EQ(Table.GetText("#iother#"), "other");
+    EXPECT_EQ(Core.Diagnostics.size(), 2u);
+    EXPECT_TRUE(Core.Messages.empty());
 }
 
 TEST_F(Localisation, AFailedSwitchKeepsTheTextsOfThePreviousLanguage)

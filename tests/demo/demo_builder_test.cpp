@@ -1,19 +1,25 @@
 // The demo builder's parts, checked against the engine's own readers: language databases
 // read back by the localisation reader, level descriptions written by the level writer and
 // read back by the level reader, sounds decoded by the audio decoder, and the pictures'
-// marker colours, which the end-to-end tests rely on.
+// marker colours, which the end-to-end tests rely on. The builder itself takes a game's
+// own files as they are and names each one it refuses.
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/mstream.h>
+#include <wx/wfstream.h>
 
+#include "core/data_files.h"
 #include "core/localisation.h"
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_format.h"
+#include "tests/demo/own_game_source.h"
+#include "tests/support/child_process.h"
 #include "tests/support/failing_rename.h"
 #include "tests/support/test_support.h"
 #include "tools/demo_builder/art.h"
@@ -287,6 +293,118 @@ TEST(DemoArt, TheFontHasAGlyphInEveryCellButTheBlanks)
             for (int x = 0; x < 16; ++x)
                 drawn += font.At((glyph % 8) * 16 + x, (glyph / 8) * 16 + y).A == 255 ? 1 : 0;
         EXPECT_EQ(drawn == 0, glyph == 0) << "character " << glyph + 32;
+    }
+}
+
+// The builder run on a source folder of a game's own, as its maker runs it.
+class OwnGameBuild : public ::testing::Test {
+protected:
+    OwnGameBuild() { NbOwnGame::WriteSource(Source); }
+
+    NbProgramResult Build()
+    {
+        return NbRunProgram(
+            { .Args = { NB_BINARY_DIR "/tools/demo_builder/nb_demo_builder", Source.Path().string(),
+                  Scripts.Path().string(), (Out / "game").string() } },
+            std::chrono::seconds(60));
+    }
+
+    NbTempDir Source;
+    NbTempDir Scripts; // the game has no scripts
+    NbTempDir Out;
+};
+
+// A file of the game's own reaches the game folder byte for byte under its name in lower
+// case, loose and in the pack; the level's tile is the game's own picture.
+TEST_F(OwnGameBuild, TheGamesOwnImagesSoundsAndLibrariesAreTakenAsTheyAre)
+{
+    const NbProgramResult built = Build();
+    ASSERT_TRUE(built.Finished);
+    ASSERT_EQ(built.ExitCode, 0) << built.Stderr;
+    const std::filesystem::path game = Out / "game";
+    const std::pair<const char*, const char*> taken[] = {
+        { "images/Brick.tga", "images/brick.tga" },
+        { "anim/crate/Crate.tga", "anim/crate/crate.tga" },
+        { "anim/crate/Crate_Mask.tga", "anim/crate/crate_mask.tga" },
+        { "anim/Crate.ani", "anim/crate.ani" },
+        { "sounds/Knock.wav", "sounds/knock.wav" },
+    };
+    wxFFileInputStream pack((game / (NbOwnGame::Title + ".dat")).string());
+    NbPackIndex index;
+    uint32_t dataBase = 0;
+    ASSERT_TRUE(ParsePackIndex(pack, index, dataBase));
+    for (const auto& [source, name] : taken) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(NbTempDir::Read(game / name), NbTempDir::Read(Source / source));
+        EXPECT_TRUE(index.contains(name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(game / "levels/yard.txt")) << "sources stay out";
+
+    NbScopedWorkingDirectory inGame(game);
+    NbTestAppCore core;
+    NbEngine engine;
+    ASSERT_TRUE(engine.ReadLevelFile("levels/yard.level"));
+    ASSERT_TRUE(engine.TextureIds.contains("images/brick.tga"));
+    const NbTexture* brick = engine.FindTexture(engine.TextureIds.at("images/brick.tga"));
+    ASSERT_NE(brick, nullptr);
+    EXPECT_EQ(brick->Width, 16);
+    ASSERT_FALSE(engine.Tiles.empty());
+    EXPECT_EQ(engine.Tiles.begin()->second->Image, brick);
+    EXPECT_TRUE(core.Diagnostics.empty()) << core.Diagnostics[0];
+}
+
+// Whatever the engine's readers would not take stops the build with the file and the
+// reason, and no game folder is made.
+TEST_F(OwnGameBuild, EachFileItCannotTakeIsNamedWithTheReason)
+{
+    const std::string good = NbTempDir::Read(Source / "images/Brick.tga");
+    std::string runLength = good;
+    runLength[2] = 10;
+    std::string colourMapped = good;
+    colourMapped[1] = 1;
+    colourMapped[2] = 1;
+    struct Case {
+        const char* Name;
+        std::function<void()> Spoil;
+        std::string Expected; // the end of the builder's line
+    };
+    const Case cases[] = {
+        { "a run-length image", [&] { Source.Write("images/Brick.tga", runLength); },
+            "images/Brick.tga: not a TGA image the engine reads" },
+        { "a colour-mapped image", [&] { Source.Write("images/Brick.tga", colourMapped); },
+            "images/Brick.tga: not a TGA image the engine reads" },
+        { "an image that is no TGA", [&] { Source.Write("anim/crate/Crate.tga", "words"); },
+            "anim/crate/Crate.tga: not a TGA image the engine reads" },
+        { "a sound that is no sound", [&] { Source.Write("sounds/Knock.wav", "knock knock"); },
+            "sounds/Knock.wav: not a sound the engine can decode" },
+        { "a library naming an image that is not there",
+            [&] { Source.Write("anim/Crate.ani", NbOwnGame::CrateLibrary("crate/gone.tga")); },
+            "anim/Crate.ani: names the image anim/crate/gone.tga, which is neither" },
+        { "a library naming a mask that is not there",
+            [&] {
+                Source.Write("anim/Crate.ani",
+                    NbOwnGame::CrateLibrary("crate/Crate.tga", "crate/none_mask.tga"));
+            },
+            "anim/Crate.ani: names the collision mask anim/crate/none_mask.tga" },
+        { "a damaged library", [&] { Source.Write("anim/Crate.ani", "Images=1\n"); },
+            "anim/Crate.ani: Ani file error" },
+        { "a file of no kind the engine reads", [&] { Source.Write("images/notes.txt", "x"); },
+            "images/notes.txt: the builder takes TGA images, WAV and Ogg sounds and .ani" },
+        { "two files of one data name", [&] { Source.Write("images/BRICK.TGA", good); },
+            "another file of the folder has the data name images/brick.tga" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Source.Path());
+        std::filesystem::create_directories(Source.Path());
+        NbOwnGame::WriteSource(Source);
+        c.Spoil();
+        const NbProgramResult built = Build();
+        ASSERT_TRUE(built.Finished);
+        EXPECT_EQ(built.ExitCode, 1);
+        EXPECT_EQ(built.Stderr.rfind("nb_demo_builder: ", 0), 0u) << built.Stderr;
+        EXPECT_NE(built.Stderr.find(c.Expected), std::string::npos) << built.Stderr;
+        EXPECT_FALSE(std::filesystem::exists(Out / "game"));
     }
 }
 

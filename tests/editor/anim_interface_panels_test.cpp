@@ -179,6 +179,48 @@ TEST_F(AnimPanel, OkWithoutEditsLeavesTheAnimationWhereItIs)
     EXPECT_TRUE(Prompts.Asked.empty());
 }
 
+TEST_F(AnimPanel, OkWithoutEditsStillSaysASequenceTheEntityCannotPlay)
+{
+    struct Case {
+        const char* Name;
+        const char* Library; // "": none
+        const char* Words; // prefix, action and direction as the entity holds them
+        const char* Missing; // the sequence the message names; null: no message
+    };
+    const Case cases[] = {
+        { "the library holds it", "anim/hero.ani", "hero walk north", nullptr },
+        { "the library lacks it", "anim/hero.ani", "hero walk south", "hero walk south" },
+        { "no library", "", "hero walk north", "hero walk north" },
+        { "no library and no words", "", "", "  " },
+        { "a library that could not be read", "anim/gone.ani", "hero walk north",
+            "hero walk north" },
+    };
+    int32_t id = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto& e = AddEntity<NbAnimateEntity>(++id, NbEntityKindAnimate, "walker");
+        e.SetAnimLibrary(c.Library, false);
+        e.LibraryFileName = c.Library; // kept as a level file names it, read or not
+        e.SetSequence("hero walk north");
+        e.SetSequenceWords(c.Words);
+        const std::string before = Snapshot(e);
+        Anim* panel = Make(e);
+        Prompts.Asked.clear();
+        Prompts.MessageAnswers = { wxOK };
+        panel->ApplyToEntity();
+        if (c.Missing != nullptr) {
+            ASSERT_EQ(Prompts.Asked.size(), 1u);
+            EXPECT_EQ(Prompts.Asked[0].Text,
+                std::string("The sequence name ( ") + c.Missing + " ) not found in the animfile.");
+            EXPECT_EQ(Prompts.Asked[0].Caption, c.Missing);
+        } else {
+            EXPECT_TRUE(Prompts.Asked.empty());
+        }
+        EXPECT_EQ(Snapshot(e), before) << "nothing was edited";
+        panel->Destroy();
+    }
+}
+
 // ---- the interface panel
 
 class FacePanel : public EntityEditTest {

@@ -2,6 +2,8 @@
 // page back (and nothing when nothing was edited), Escape and the close box writing
 // nothing, and a picture of each.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include "editor/anim_entity_edit_dlg.h"
 #include "editor/entity_edit_dlg.h"
@@ -19,6 +22,9 @@
 #include "editor/panels/entity_interface_properties_dlg.h"
 #include "editor/panels/entity_user_properties_dlg.h"
 #include "tests/editor/entity_edit_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/private_x_copy.h"
+#include "tests/support/x_server.h"
 
 namespace {
 const long DialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
@@ -182,16 +188,23 @@ TEST_F(EditDialogs, EachNotebookHoldsItsPagesInOrder)
 
 TEST_F(EditDialogs, OkWithoutEditsChangesNoEntityBitForBit)
 {
-    for (Made& made : MakeAll()) {
+    // The interface entity has no animation library: its animation page says so on OK.
+    const size_t messages[] = { 0, 0, 1 };
+    std::vector<Made> all = MakeAll();
+    ASSERT_EQ(all.size(), std::size(messages));
+    for (size_t i = 0; i < all.size(); ++i) {
+        Made& made = all[i];
         SCOPED_TRACE(made.Dialog->GetClassInfo()->GetClassName());
         Engine.Modified = 0;
+        Prompts.Asked.clear();
+        Prompts.MessageAnswers.assign(messages[i], wxOK);
         const std::string before = Snapshot(*made.Entity);
         const int result = NbRunModal(
             *made.Dialog, [](wxDialog& dialog) { NbEndDialogAs(dialog, NbDialogEnd::OkButton); });
         EXPECT_EQ(result, wxID_OK);
         EXPECT_EQ(Snapshot(*made.Entity), before);
         EXPECT_EQ(Engine.Modified, 0);
-        EXPECT_TRUE(Prompts.Asked.empty());
+        EXPECT_EQ(Prompts.Asked.size(), messages[i]);
         made.Dialog->Destroy();
     }
 }
@@ -215,6 +228,115 @@ TEST_F(EditDialogs, EscapeAndTheCloseBoxAfterEditingEveryPageWriteNothing)
         Engine.Entities.clear();
         GetAnimLibraryCache().Clear();
     }
+}
+
+// Where the keyboard focus is when Escape is pressed.
+enum class FocusIn { GridCell, TextControl, List };
+
+// The row of a page's grid whose value a text control edits.
+int TextRow(wxWindow* page)
+{
+    if (dynamic_cast<NbEntityFixPropertiesDlg*>(page) != nullptr)
+        return NbEntityFixPropertiesDlg::RowName;
+    if (dynamic_cast<NbAnimateEntityPropertiesDlg*>(page) != nullptr)
+        return NbAnimateEntityPropertiesDlg::RowAnimFile;
+    return NbEntityInterfacePropertiesDlg::RowText;
+}
+
+// Puts the keyboard focus into a control of the page (the toolkit's focus), and answers it.
+wxWindow* FocusControl(wxWindow* page, FocusIn where)
+{
+    if (where == FocusIn::List) {
+        wxWindow* list = NbFindControl(
+            page, NbEntityUserPropertiesDlg::IdList, wxCLASSINFO(wxListCtrl), nullptr);
+        if (list != nullptr)
+            list->SetFocus();
+        return list;
+    }
+    // The three grid pages give their grids the same id.
+    auto* grid = dynamic_cast<wxGrid*>(
+        NbFindControl(page, NbEntityFixPropertiesDlg::IdGrid, wxCLASSINFO(wxGrid), nullptr));
+    if (grid == nullptr)
+        return nullptr;
+    grid->SetGridCursor(TextRow(page), 1);
+    grid->SetFocus();
+    if (where == FocusIn::GridCell)
+        return grid;
+    grid->EnableCellEditControl();
+    wxGridCellEditor* editor = grid->GetCellEditor(TextRow(page), 1);
+    wxWindow* text = dynamic_cast<wxTextCtrl*>(editor->GetWindow());
+    editor->DecRef();
+    if (text != nullptr)
+        text->SetFocus();
+    return text;
+}
+
+// Whether the keyboard focus is in `control` or one of its inner windows.
+bool HasFocusIn(wxWindow* control)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == control || control->IsDescendant(focus));
+}
+
+// Shows the page, puts the focus into a control of it and presses Escape on the keyboard
+// of the X server; returns once the dialog has ended, or when it did not within the bound.
+void PressEscape(
+    const std::string& display, wxDialog& dialog, wxNotebook& notebook, size_t page, FocusIn where)
+{
+    // A bound for a loaded machine: every wait ends as soon as the window has caught up.
+    const auto settled = [](const std::function<bool()>& done) {
+        return NbWaitUntil(
+            [&] {
+                NbLetWindowsSettle();
+                return done();
+            },
+            std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(settled([&] { return dialog.IsShownOnScreen(); }));
+    notebook.SetSelection(page);
+    wxWindow* control = FocusControl(notebook.GetPage(page), where);
+    ASSERT_NE(control, nullptr);
+    // The server gives the dialog the keyboard, the toolkit gives it to the control.
+    const std::string caption(dialog.GetTitle().utf8_str());
+    const std::vector<unsigned long> windows
+        = NbSearchWindows(display, { "--onlyvisible", "--name", "^" + caption + "$" });
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(NbXdotool(display, { "windowfocus", "--sync", std::to_string(windows[0]) }));
+    ASSERT_TRUE(settled([&] { return HasFocusIn(control); }));
+    ASSERT_TRUE(NbXdotool(display, { "key", "Escape" }));
+    EXPECT_TRUE(settled([&] { return !dialog.IsModal(); })) << "Escape did not end the dialog";
+}
+
+// Escape as a user presses it: the key goes through the X server to the control that has
+// the focus, and from there to whoever handles it.
+TEST_F(EditDialogs, EscapeTypedWithTheFocusInAnyControlOfAnyPageCancelsAndWritesNothing)
+{
+    if (!NbRunningOnPrivateX())
+        return; // a copy of this test ran on a private X server
+    const std::string display = std::getenv("DISPLAY");
+    for (Made& made : MakeAll()) {
+        SCOPED_TRACE(made.Dialog->GetClassInfo()->GetClassName());
+        wxNotebook* notebook = dynamic_cast<NbPropertyNotebookDlg&>(*made.Dialog).Notebook;
+        const std::string before = Snapshot(*made.Entity);
+        made.EditEveryPage();
+        for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+            const bool grid
+                = dynamic_cast<NbEntityUserPropertiesDlg*>(notebook->GetPage(page)) == nullptr;
+            for (FocusIn where : grid ? std::vector { FocusIn::GridCell, FocusIn::TextControl }
+                                      : std::vector { FocusIn::List }) {
+                SCOPED_TRACE(testing::Message() << "page " << page << ", focus " << int(where));
+                const int result = NbRunModal(*made.Dialog, [&](wxDialog& dialog) {
+                    PressEscape(display, dialog, *notebook, page, where);
+                    if (dialog.IsModal())
+                        dialog.EndModal(-1);
+                });
+                EXPECT_EQ(result, wxID_CANCEL);
+                EXPECT_EQ(Snapshot(*made.Entity), before);
+            }
+        }
+        made.Dialog->Destroy();
+    }
+    EXPECT_EQ(Prompts.Asked.size(), 3u) << "the value prompts of the edits, nothing else";
 }
 
 TEST_F(EditDialogs, OkWritesEveryPageBack)

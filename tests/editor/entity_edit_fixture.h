@@ -125,6 +125,7 @@ protected:
         wxMemoryOutputStream out;
         NbStreamWriter writer(out);
         entity.SaveToStream(writer);
+        writer.Flush();
         std::string bytes(out.GetSize(), '\0');
         out.CopyTo(bytes.data(), bytes.size());
         std::ostringstream extra;

@@ -146,6 +146,80 @@ TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
     }
 }
 
+TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
+{
+    WriteLevel("levels/b.level", 0, 0, 0, "recorder.amx");
+    Dir.Write("levels/broken.level", "not a zlib stream at all");
+    const struct {
+        const char* Name;
+        int16_t TimeOut, FadeIn, FadeOut;
+        std::string Next;
+        int KeyAtPump; // 0: no key
+        int SwitchedInPass; // 0: the level stays
+        size_t Diagnostics, Messages;
+        int Running;
+    } cases[] = {
+        // 1 s of fade-in (the first pass counts nothing), 2 s of play, 1 s of fade-out, and
+        // the pass that finds them all run out switches at its end.
+        { "a time-out", 2, 1, 1, "b.level", 0, 42, 0, 0, 1 },
+        { "a key cuts it short", 5, 1, 1, "b.level", 3, 4, 0, 0, 1 },
+        { "no time-out: the level stays", 0, 1, 1, "b.level", 0, 0, 0, 0, 1 },
+        { "a next level that is not there is named once", 1, 0, 0, "gone.level", 0, 0, 1, 0, 1 },
+        // A level that cannot be read stops the old one, as any switch to it does; it is
+        // tried once, not at every pass.
+        { "a next level that cannot be read is tried once", 1, 0, 0, "broken.level", 0, 0, 1, 0,
+            0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        Engine.CloseRequested = 0;
+        Engine.LevelFileName = "levels/a.level";
+        Engine.TimeOut = c.TimeOut;
+        Engine.FadeIn = c.FadeIn;
+        Engine.FadeOut = c.FadeOut;
+        Engine.StartLevel();
+        Engine.SetNextLevel(c.Next);
+        Core.Diagnostics.clear();
+        Core.Messages.clear();
+        ClearRecords();
+        Host.PassMs = 100;
+        const int before = Host.Pumps;
+        int switchedInPass = 0;
+        int runningAtClose = -1;
+        Host.OnPump = [&] {
+            const int pump = Host.Pumps - before;
+            if (switchedInPass == 0 && Engine.LevelFileName == "levels/b.level")
+                switchedInPass = pump - 1;
+            if (pump == c.KeyAtPump)
+                KeyDown('A');
+            if (pump >= 80) {
+                runningAtClose = Engine.Running;
+                Engine.CloseRequested = 1;
+            }
+        };
+        Engine.RunValue = 20;
+
+        Engine.RunGameLoop();
+
+        EXPECT_EQ(Host.Pumps - before, 80) << "the loop goes on until the window closes";
+        EXPECT_EQ(switchedInPass, c.SwitchedInPass);
+        EXPECT_EQ(
+            Engine.LevelFileName, c.SwitchedInPass != 0 ? "levels/b.level" : "levels/a.level");
+        if (c.SwitchedInPass != 0) {
+            EXPECT_EQ(
+                RecordIds(), (std::vector<cell> { 0, NBEVENT_ONSTARTLEVEL, NBEVENT_ONSTOPLEVEL }))
+                << "the next level started once, and stopped with the window";
+        }
+        EXPECT_EQ(Core.Diagnostics.size(), c.Diagnostics)
+            << ::testing::PrintToString(Core.Diagnostics);
+        EXPECT_EQ(Core.Messages.size(), c.Messages);
+        EXPECT_EQ(runningAtClose, c.Running);
+        Host.OnPump = nullptr;
+    }
+}
+
 TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
 {
     Engine.TimeOut = 5;
@@ -369,6 +443,40 @@ TEST_F(GameLoop, TimersOfInactiveEntitiesLeaveTheSetAndEffectsTickOnlyInView)
     EXPECT_EQ(onscreen.Ticks.size(), 1u);
     EXPECT_EQ(CountScriptTimers(), 2u) << "the offscreen effect's timer waits in the set";
     EXPECT_EQ(Engine.FindEntity(3), nullptr);
+}
+
+// The view's corner is the camera less half the canvas (640 x 480 here), placed as the
+// render pass places it: a camera at an edge of the 32-bit world shows what stands there,
+// and an effect there ticks, while one at the far edge does not.
+TEST_F(GameLoop, EffectsAtTheEdgesOfTheWorldTickWhileTheViewShowsThem)
+{
+    ProbeEntity& near = AddProbe(3);
+    ProbeEntity& far = AddProbe(4);
+    near.Effect = far.Effect = 1;
+    Engine.StartLevel();
+    ASSERT_EQ(Game.ActiveCamera->GetFollowedEntity(), nullptr);
+    Host.PassMs = 20;
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    const struct {
+        int32_t X, Y;
+    } cameras[] = { { Min, Min }, { Max, Max }, { Min, Max }, { Max, Min }, { Min, 0 } };
+    for (const auto& camera : cameras) {
+        SCOPED_TRACE(testing::Message() << "camera at " << camera.X << ", " << camera.Y);
+        Game.ActiveCamera->SetPosX(camera.X);
+        Game.ActiveCamera->SetPosY(camera.Y);
+        // Inside the view, a little above and left of its centre; and at the far corner.
+        near.X = camera.X == Min ? Min : camera.X - 40;
+        near.Y = camera.Y == Min ? Min : camera.Y - 40;
+        far.X = camera.X == Min ? Max - 40 : Min;
+        far.Y = camera.Y == Min ? Max - 40 : Min;
+        near.Ticks.clear();
+        far.Ticks.clear();
+
+        Passes(3);
+
+        EXPECT_FALSE(near.Ticks.empty()) << "in view";
+        EXPECT_TRUE(far.Ticks.empty()) << "at the other edge of the world";
+    }
 }
 
 TEST_F(GameLoop, DeletingAFollowedSelectedEntityLeavesNothingPointingAtIt)

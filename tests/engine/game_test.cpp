@@ -209,6 +209,23 @@ TEST_F(GameSettings, ALargeFileIsReadInAFewSystemCalls)
     EXPECT_EQ(other.SettingsBytes(), saved);
 }
 
+TEST_F(GameSettings, TwentyThousandPropertiesAreWrittenAndReadBack)
+{
+    // Hundreds of kilobytes of small fields: written one by one into the memory the file
+    // is made in, this took minutes under the sanitizers, longer than an exit may take.
+    for (int i = 0; i < 20000; ++i)
+        Game.SetGamePropertyInt("p" + std::to_string(i), i, -1);
+    ASSERT_TRUE(Game.SaveSettings("Game.cnf"));
+    const std::string saved = NbTempDir::Read(Dir / "Game.cnf");
+    EXPECT_EQ(saved, Game.SettingsBytes());
+
+    NbGame other;
+    ASSERT_TRUE(other.ReadGameSettingsFile("Game.cnf"));
+    ASSERT_EQ(other.GameProperties.Size(), 20000u);
+    EXPECT_EQ(other.GetGamePropertyInt("p19999", 0), 19999);
+    EXPECT_EQ(other.SettingsBytes(), saved);
+}
+
 TEST_F(GameSettings, AnEmptyOrShortFileIsNamedOnStandardErrorOnce)
 {
     const struct {

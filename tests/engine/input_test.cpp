@@ -303,6 +303,39 @@ TEST_F(Editing, AClickPicksTheTopmostEntityUnderTheMouseAtTheCamerasView)
     EXPECT_EQ(Game.Redraw, 0);
 }
 
+// At the edges of the 32-bit world a click finds what the render pass draws under the
+// mouse, never an entity of the world's other edge.
+TEST_F(Editing, AtTheEdgesOfTheWorldAClickPicksWhatIsDrawnUnderIt)
+{
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    // Its image reaches past the last position; drawn from (312, 232) with the camera at Max.
+    NbEntity& edge = AddPickable(1, Max - 8, Max - 8);
+    NbEntity& low = AddPickable(2, Min, Min);
+    // Where a click at the canvas's corner would land if the world wrapped round.
+    AddPickable(3, Max - 330, Max - 250);
+    const struct {
+        int32_t Camera;
+        int X, Y;
+        NbEntity* Picked;
+    } clicks[] = {
+        { Max, 324, 244, &edge },
+        { Max, 312, 232, &edge },
+        { Min, 325, 245, &low },
+        { Min, 0, 0, nullptr },
+        { Min, 319, 239, nullptr },
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(testing::Message()
+            << "camera at " << click.Camera << ", click at " << click.X << ", " << click.Y);
+        Camera().SetFollowedEntity(nullptr);
+        Camera().PlaceAt(click.Camera, click.Camera, 0);
+        Engine.SelectedEntities.clear();
+        Game.OnLeftDown(click.X, click.Y, 640, 480);
+        EXPECT_EQ(Camera().GetFollowedEntity(), click.Picked);
+        EXPECT_EQ(Engine.SelectedEntities.size(), click.Picked ? 1u : 0u);
+    }
+}
+
 TEST_F(Editing, F6NudgesTheFollowedEntityWherePickingFindsIt)
 {
     NbEntity& entity = AddPickable(1, 100, 100);

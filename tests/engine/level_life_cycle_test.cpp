@@ -1,6 +1,7 @@
 // Loading by name, first start and restart, stop, pause and resume, and the switch to the
 // next level.
 #include <filesystem>
+#include <set>
 
 #include "script/script.h"
 #include "script/script_event.h"
@@ -42,6 +43,52 @@ TEST_F(LevelLifeCycle, TheFirstStartRunsTheLevelsMainThenTheEntitiesAndFiresTheS
     EXPECT_TRUE(GetSpatialIndex().IsFiled(&probe));
     EXPECT_EQ(CountScriptTimers(), 1u);
     EXPECT_EQ(Engine.TimeBase, Host.Time);
+}
+
+TEST_F(LevelLifeCycle, AScriptGivenBeforeItsEntitysTurnKeepsItsMainsWorkAndRunsOnce)
+{
+    const struct {
+        const char* Name;
+        const char* LevelScript; // "" for none
+        const char* FirstEntityScript; // entity 3's
+        const char* SecondEntityScript; // entity 5's
+        size_t Counted; // entities that run the counting script
+    } cases[] = {
+        // The made entity and entity 5, read with its script file name, run it once each.
+        { "the level script gives a new entity its script", "maker.amx", "", "counted.amx", 2 },
+        // Entity 3's main gives entity 5 the counting script before 5's own turn.
+        { "an entity's main gives a later entity its script", "", "giver.amx", "recorder.amx", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        if (*c.LevelScript != '\0')
+            SetLevelScript(c.LevelScript);
+        AddScripted(3, c.FirstEntityScript);
+        AddScripted(5, c.SecondEntityScript);
+        ClearRecords();
+
+        Engine.StartLevel();
+
+        std::set<cell> mains;
+        for (const auto& values : RecordsOf(300))
+            mains.insert(values.at(0));
+        EXPECT_EQ(RecordsOf(300).size(), c.Counted) << "each counting main ran once";
+        EXPECT_EQ(mains.size(), c.Counted);
+        EXPECT_EQ(mains.count(5), 1u);
+        EXPECT_TRUE(RecordsOf(0).empty()) << "the replaced script's main never ran";
+
+        // What each main registered is still there: one timer each, and it fires.
+        Host.PassMs = 20;
+        Host.Time += 20;
+        Passes(1);
+        std::set<cell> ticked;
+        for (const auto& values : RecordsOf(301))
+            ticked.insert(values.at(0));
+        EXPECT_EQ(ticked, mains);
+        EXPECT_EQ(RecordsOf(301).size(), c.Counted);
+    }
 }
 
 TEST_F(LevelLifeCycle, TheFirstStartSetsTheCountdownsFromTheTimeOut)
@@ -204,22 +251,63 @@ TEST_F(LevelLifeCycle, ASwitchLoadsAndStartsTheNextLevelUnpausedWithItsOwnCountd
     }
 }
 
-TEST_F(LevelLifeCycle, AFailedSwitchLeavesTheOldLevelLoadedAndStopped)
+TEST_F(LevelLifeCycle, AMissingNextLevelIsNamedAndTheRunningLevelPlaysOn)
 {
-    AddScripted(5, "recorder.amx");
-    Engine.LevelFileName = "levels/old.level";
-    Engine.StartLevel();
-    Engine.SetNextLevel("missing.level");
-    ClearRecords();
+    const struct {
+        const char* Name;
+        std::string Next;
+        std::string Line; // on standard error; "" for none
+        bool PlaysOn;
+    } cases[] = {
+        { "a bare name", "missing.level",
+            "nbengine: level levels/missing.level: not found in the data pack or the data "
+            "folder; nothing is loaded",
+            true },
+        { "a name with a folder", "Maps\\Gone.Level",
+            "nbengine: level maps/gone.level: not found in the data pack or the data folder; "
+            "nothing is loaded",
+            true },
+        // Nothing named: the switch to no level stops the level, as a time-out with no next
+        // level does.
+        { "no level named", "", "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        AddScripted(3, "timer.amx");
+        AddScripted(5, "recorder.amx");
+        Engine.LevelFileName = "levels/old.level";
+        Engine.StartLevel();
+        Engine.SetNextLevel(c.Next);
+        ClearRecords();
+        Core.Diagnostics.clear();
+        std::filesystem::remove(Dir / "Game.cnf");
 
-    Engine.StartNextLevel();
+        EXPECT_EQ(Engine.StartNextLevel(), !c.PlaysOn);
+        Engine.StartNextLevel();
 
-    EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONSTOPLEVEL }));
-    EXPECT_EQ(Engine.Running, 0);
-    EXPECT_NE(Engine.FindEntity(5), nullptr);
-    EXPECT_EQ(Engine.LevelFileName, "levels/old.level");
-    EXPECT_TRUE(std::filesystem::exists(Dir / "Game.cnf")) << "written before the load";
-    EXPECT_TRUE(Core.Messages.empty());
+        EXPECT_EQ(Core.Diagnostics,
+            c.Line.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.Line })
+            << "named once";
+        EXPECT_TRUE(Core.Messages.empty());
+        EXPECT_EQ(Engine.LevelFileName, "levels/old.level");
+        EXPECT_NE(Engine.FindEntity(5), nullptr);
+        EXPECT_EQ(std::filesystem::exists(Dir / "Game.cnf"), !c.PlaysOn)
+            << "written only when the level stops for the switch";
+        if (!c.PlaysOn) {
+            EXPECT_EQ(Engine.Running, 0);
+            EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONSTOPLEVEL }));
+            continue;
+        }
+        // Nothing stopped: timers tick and keys reach the handlers.
+        EXPECT_EQ(Engine.Running, 1);
+        EXPECT_TRUE(RecordIds().empty()) << "no stop event";
+        Host.Time += 20;
+        KeyDown('A');
+        Passes(1);
+        EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONKEYDOWN, 100 }));
+    }
 }
 
 TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)

@@ -1,20 +1,43 @@
 // What a game names and the engine cannot load, where play goes on without it: each file is
 // named once on standard error (here, the test core's record of those lines), with what it
 // is and why, and no message box is shown.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/tga.h"
 #include "tests/engine/engine_fixture.h"
 #include "world/anim_library.h"
 #include "world/animate_entity.h"
 
 using LoadProblems = EngineTest;
 
+namespace {
+
+// A small uncompressed TGA the engine reads.
+void WriteImage(const std::filesystem::path& path)
+{
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    ASSERT_TRUE(WriteTga(path.string(), 4, 4, pixels.data(), true));
+}
+
+} // namespace
+
 TEST_F(LoadProblems, EachFileIsNamedOnceWithWhatItIsAndWhy)
 {
     Dir.Write("gfx/bad.tga", "not an image");
     Dir.Write("anim/cut.ani", "2\n");
+    WriteImage(Dir / "anim/frame.tga");
+    Dir.Write("anim/nomask.ani",
+        "Images=1\nSequences=1\nImage 0=frame.tga\nSequence=a b\nFrames=1\nMode=LOOPED\n"
+        "Frame 0=0,1,0,0,1,1,0,0,0,Frame_Mask.tga\n");
+    Dir.Write("anim/badmask.ani",
+        "Images=1\nSequences=1\nImage 0=frame.tga\nSequence=a b\nFrames=1\nMode=LOOPED\n"
+        "Frame 0=0,1,0,0,1,1,0,0,0,broken.tga\n");
+    Dir.Write("anim/broken.tga", "no pixels here");
+    WriteImage(Dir / "gfx/tree.tga");
+    Dir.Write("gfx/tree_mask.tga", "no pixels here either");
     struct Case {
         const char* Name;
         std::function<void()> Load;
@@ -53,6 +76,32 @@ TEST_F(LoadProblems, EachFileIsNamedOnceWithWhatItIsAndWhy)
             { "animation library", "anim/cut.ani", "Ani file error" } },
         { "a missing language", [&] { Game.Localisation.LoadLanguage("Klingon"); },
             { "language Klingon", "klingon/language.dat", "not found" } },
+        // What the frames name is a collision mask, and said to be one.
+        { "a missing mask a library names",
+            [&] {
+                NbAnimateEntity entity;
+                entity.SetAnimLibrary("anim/nomask.ani", false);
+                GetAnimLibraryCache().Clear();
+            },
+            { "nbengine: collision mask anim/frame_mask.tga: not found",
+                "the frame has no collision mask" } },
+        { "a mask a library names that is no TGA",
+            [&] {
+                NbAnimateEntity entity;
+                entity.SetAnimLibrary("anim/badmask.ani", false);
+                GetAnimLibraryCache().Clear();
+            },
+            { "nbengine: collision mask anim/broken.tga: not a TGA image",
+                "the frame has no collision mask" } },
+        // A companion mask that is there but cannot be read is the game maker's file.
+        { "a companion mask that is no TGA",
+            [&] {
+                NbEntity source;
+                source.TextureFileName = "gfx/tree.tga";
+                Engine.CreateEntityOfType(0, &source, 0);
+            },
+            { "nbengine: collision mask gfx/tree_mask.tga: not a TGA image",
+                "the entity has no collision mask" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -67,4 +116,28 @@ TEST_F(LoadProblems, EachFileIsNamedOnceWithWhatItIsAndWhy)
             EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
         EXPECT_TRUE(Core.Messages.empty()) << ::testing::PrintToString(Core.Messages.size());
     }
+}
+
+// Every image has an optional "_mask" companion that the engine looks for by itself; most
+// have none, and that is not worth a word. The image itself is still named when it is
+// missing.
+TEST_F(LoadProblems, AMissingCompanionMaskIsNotNamed)
+{
+    WriteImage(Dir / "gfx/plain.tga");
+    NbEntity source;
+    source.TextureFileName = "gfx/plain.tga";
+    NbEntity* entity = Engine.CreateEntityOfType(0, &source, 0);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(entity->Image, nullptr);
+    EXPECT_EQ(entity->Image->Width, 4);
+    Engine.CreateImageEntity("gfx/plain.tga");
+    EXPECT_TRUE(Core.Diagnostics.empty()) << ::testing::PrintToString(Core.Diagnostics);
+
+    source.TextureFileName = "gfx/gone.tga";
+    Engine.CreateEntityOfType(0, &source, 0);
+    ASSERT_EQ(Core.Diagnostics.size(), 1u) << ::testing::PrintToString(Core.Diagnostics);
+    EXPECT_EQ(Core.Diagnostics[0],
+        "nbengine: image gfx/gone.tga: not found in the data pack or the data folder; it is "
+        "drawn as nothing");
+    EXPECT_TRUE(Core.Messages.empty());
 }

@@ -251,6 +251,9 @@ TEST_F(MovieLevelDisplay, ANextLevelThatCannotBeFoundLeavesTheLevelStopped)
     EXPECT_EQ(Level.Running, 0);
     EXPECT_EQ(Level.RunValue, 0);
     EXPECT_TRUE(Core.Messages.empty());
+    EXPECT_EQ(Core.Diagnostics,
+        (std::vector<std::string> { "nbengine: level levels/missing.mlevel: not found in the data "
+                                    "pack or the data folder; nothing is loaded" }));
 }
 
 TEST_F(MovieLevelDisplay, ATickWhileOneIsDecodingDoesNothing)

@@ -296,6 +296,44 @@ TEST_F(RenderPass, OutsidePlayTheViewReachesFiftyPixelsFurther)
     }
 }
 
+// A camera at the edge of the 32-bit world shows what stands there at the centre of the
+// screen and collects nothing beyond the view, in play and with the editor's margin.
+TEST_F(RenderPass, AtTheEdgesOfTheWorldTheViewCollectsWhatItShows)
+{
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    NbTexture& red = Image(4, 4, Red);
+    NbTexture& blue = Image(4, 4, Blue);
+    const struct {
+        int32_t X, Y;
+    } cameras[] = { { Min, Min }, { Max, Max }, { Min, Max }, { Max, Min } };
+    for (const auto& camera : cameras) {
+        for (uint8_t running : { 1, 0 }) {
+            SCOPED_TRACE(testing::Message() << "camera at " << camera.X << ", " << camera.Y
+                                            << (running ? ", in play" : ", outside play"));
+            Engine.Running = running;
+            const int32_t margin = running ? 0 : 50;
+            Game.DefaultCamera.PlaceAt(camera.X, camera.Y, 0);
+            Game.ActiveCamera = &Game.DefaultCamera;
+            // At the camera (the square kept inside the world), and just past the far side
+            // of the view (and its margin), on the same row.
+            const int32_t x = camera.X == Max ? Max - 3 : camera.X;
+            const int32_t y = camera.Y == Max ? Max - 3 : camera.Y;
+            NbEntity& shown = Add(1, x, y, &red);
+            const int32_t beyond
+                = camera.X == Min ? Min + Width / 2 + margin : Max - Width / 2 - margin - 4;
+            Add(2, beyond, y, &blue);
+
+            const NbSnapshot frame = Frame();
+            EXPECT_EQ(Game.VisibleEntities, std::vector<NbEntity*> { &shown });
+            const NbCoverage seen = frame.Cover(Red);
+            EXPECT_EQ(seen.Count, 16);
+            EXPECT_EQ(seen.Left, Width / 2 - (camera.X == Max ? 3 : 0));
+            EXPECT_EQ(seen.Top, Height / 2 - (camera.Y == Max ? 3 : 0));
+            Engine.Entities.clear();
+        }
+    }
+}
+
 // The camera follows a green 16 x 16 object; a red one stands 4 pixels lower, its mask
 // covering the green one's footprint.
 TEST_F(RenderPass, ObjectsInFrontOfTheFollowedEntityBecomeSeeThrough)

@@ -11,6 +11,7 @@
 
 #include "engine/safe_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/failing_rename.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -104,4 +105,27 @@ TEST(SafeFile, ABackupKeepsTheOldBytesAndTheNewFileTakesTheName)
         }
         EXPECT_EQ(Names(dir.Path()).size(), c.OldFile || c.OldBackup ? 2u : 1u);
     }
+}
+
+TEST(SafeFile, ASaveThatDiesBeforeItsBackupTakesTheNameLeavesTheOldBackup)
+{
+    NbTempDir dir;
+    NbScopedWorkingDirectory inDir(dir.Path());
+    dir.Write("a.level", "old");
+    dir.Write("a.bak", "older");
+    {
+        // The new backup never reaches its name: all a kill there can leave.
+        NbFailingRename failing(dir / "a.bak");
+        EXPECT_FALSE(NbReplaceFile("a.level", "new", "a.bak"));
+    }
+    EXPECT_EQ(NbTempDir::Read(dir / "a.bak"), "older") << "a backup at every instant";
+    EXPECT_EQ(NbTempDir::Read(dir / "a.level"), "old");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string> { "a.level", "a.bak" }));
+
+    // The backup's temporary of a save that was killed goes with the next save.
+    dir.Write("a.bak.nbsave-99999999-abcdef", "old");
+    ASSERT_TRUE(NbReplaceFile("a.level", "new", "a.bak"));
+    EXPECT_EQ(NbTempDir::Read(dir / "a.bak"), "old");
+    EXPECT_EQ(NbTempDir::Read(dir / "a.level"), "new");
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string> { "a.level", "a.bak" }));
 }

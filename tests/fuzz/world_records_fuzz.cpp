@@ -25,6 +25,7 @@ template <typename T> std::string Saved(T& object)
     wxMemoryOutputStream out;
     NbStreamWriter writer(out);
     object.SaveToStream(writer);
+    writer.Flush();
     std::string bytes(out.GetSize(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
     return bytes;

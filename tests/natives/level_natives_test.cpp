@@ -267,30 +267,73 @@ TEST_F(LevelNativesTest, TheDifficultyIsTheSignedLowByteKeptInTheSettingsBlock)
     }
 }
 
-TEST_F(LevelNativesTest, UseDValueAnswersTheValueOfTheDifficultyWithinTheValuesGiven)
+TEST_F(LevelNativesTest, UseDValueAnswersTheCellOfTheDifficultyAsTheScriptPassedIt)
 {
+    // The script's calls: UseDValue(10, 20, 30), UseDValue(1, ..., 10) and UseDFValue(1.5,
+    // a signalling NaN, -0.0); the declaration passes ten cells, 0 for the values not written.
+    const cell onePointFive = 0x3FC00000;
+    const cell signallingNaN = 0x7FA00001;
+    const cell minusZero = cell(0x80000000u);
     struct Case {
-        int8_t Difficulty;
-        cell OfThree; // UseDValue(10, 20, 30)
-        float OfTwo; // UseDFValue(1.5, 2.5)
+        cell Set; // given to SetDifficulty, which keeps the low byte as a signed value
+        cell OfThree;
+        cell OfTen;
+        cell FloatBits;
     };
     const Case cases[] = {
-        { 0, 10, 1.5f },
-        { 1, 20, 2.5f },
-        { 2, 30, 2.5f },
-        { 3, 30, 2.5f }, // beyond the values: the last one
-        { 127, 30, 2.5f },
-        { -1, 10, 1.5f }, // negative: the first one
-        { -128, 10, 1.5f },
+        { 0, 10, 1, onePointFive }, { 1, 20, 2, signallingNaN }, { 2, 30, 3, minusZero },
+        { 257, 20, 2, signallingNaN }, // stored as 1
+        { 3, 0, 4, 0 }, // a value the script did not write
+        { 9, 0, 10, 0 }, { 10, 0, 10, 0 }, // beyond the ten cells: the tenth
+        { 127, 0, 10, 0 }, { 255, 10, 1, onePointFive }, // stored as -1: the first
+        { 128, 10, 1, onePointFive }, // -128
     };
     DefaultGame game;
     auto script = Load("levelstate");
     for (const Case& test : cases) {
-        SCOPED_TRACE(int(test.Difficulty));
-        game.SetDifficulty(test.Difficulty);
+        SCOPED_TRACE(test.Set);
+        Call(*script, "set_difficulty", test.Set);
         EXPECT_EQ(Call(*script, "choose_of_three"), test.OfThree);
-        EXPECT_EQ(std::bit_cast<float>(Call(*script, "choose_float")), test.OfTwo);
-        EXPECT_EQ(Call(*script, "choose_of_none"), 0);
+        EXPECT_EQ(Call(*script, "choose_of_ten"), test.OfTen);
+        EXPECT_EQ(Call(*script, "choose_float"), test.FloatBits);
+    }
+}
+
+TEST_F(LevelNativesTest, UseDValueReadsOnlyTheCellsPassed)
+{
+    // Scripts built against another declaration may pass fewer cells, or none. Each call's
+    // cells lie in an allocation of exactly their size, so a read beyond them is caught.
+    struct Case {
+        std::vector<cell> Values;
+        int8_t Difficulty;
+        cell Answer;
+    };
+    const Case cases[] = {
+        { {}, 0, 0 },
+        { {}, 5, 0 },
+        { { 7 }, 0, 7 },
+        { { 7 }, 3, 7 },
+        { { 7, 8, 9 }, 2, 9 },
+        { { 7, 8, 9 }, 3, 9 },
+        { { 7, 8, 9 }, 127, 9 },
+        { { 7, 8, 9 }, -1, 7 },
+        { { 7, 8, 9 }, -128, 7 },
+    };
+    DefaultGame game;
+    AMX machine {};
+    machine.stp = 64; // the cells lie within what the machine's stack could hold
+    for (const char* name : { "UseDValue", "UseDFValue" }) {
+        const AMX_NATIVE native = Native(name);
+        ASSERT_NE(native, nullptr) << name;
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message()
+                << name << " with " << test.Values.size() << " values at " << int(test.Difficulty));
+            game.SetDifficulty(test.Difficulty);
+            std::vector<cell> params { cell(test.Values.size() * sizeof(cell)) };
+            params.insert(params.end(), test.Values.begin(), test.Values.end());
+            params.shrink_to_fit();
+            EXPECT_EQ(native(&machine, params.data()), test.Answer);
+        }
     }
 }
 

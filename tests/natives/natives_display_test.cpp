@@ -177,6 +177,57 @@ TEST_F(NativesDisplay, ConversionsUseTheCanvasSizeAtEachCall)
     Core.Canvas = Window->Canvas();
 }
 
+// At the edges of the 32-bit world a point the view shows converts exactly, and one past
+// what a cell holds answers the nearest value a cell holds, as the render pass places
+// what it draws: the other edge of the world never converts to a point on the screen.
+TEST_F(NativesDisplay, ConversionsAtTheEdgesOfTheWorldAnswerTheNearestCell)
+{
+    constexpr cell Min = INT32_MIN, Max = INT32_MAX;
+    NbScript& script = Script("positionnatives");
+    NbGLTestWindow window(800, 600);
+    ASSERT_TRUE(window.Ready());
+    Core.Canvas = window.Canvas();
+    Game.ActiveCamera = &Game.DefaultCamera;
+    const struct {
+        cell Camera;
+        std::array<cell, 3> World, Screen;
+    } toScreen[] = {
+        { Min, { Min, Min + 5, Min }, { 400, 305, 0 } },
+        { Max, { Max, Max - 5, Max }, { 400, 295, 0 } },
+        { Min, { Max, Max, Max }, { Max, Max, Max } },
+        { Max, { Min, Min, Min }, { Min, Min, Min } },
+    };
+    for (const auto& c : toScreen) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", world " << c.World[0]);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, c.Camera);
+        TestNatives().Calls.clear();
+        Call(script, "round_trip", c.World[0], c.World[1], c.World[2]);
+        ASSERT_EQ(TestNatives().Calls.size(), 2u);
+        EXPECT_EQ(TestNatives().Calls[0].Args,
+            (std::vector<cell> { c.Screen[0], c.Screen[1], c.Screen[2], -1 }));
+    }
+    const struct {
+        cell Camera;
+        cell ScreenX, ScreenY;
+        std::array<cell, 2> World;
+    } toWorld[] = {
+        { Min, 400, 300, { Min, Min } },
+        { Min, 0, 0, { Min, Min } },
+        { Max, 799, 599, { Max, Max } },
+        { Max, 400, 300, { Max, Max } },
+        { Max, Min, Min, { -401, -301 } },
+    };
+    for (const auto& c : toWorld) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.Camera << ", screen " << c.ScreenX);
+        Game.ActiveCamera->PlaceAt(c.Camera, c.Camera, 0);
+        TestNatives().Calls.clear();
+        Call(script, "to_world", c.ScreenX, c.ScreenY);
+        ASSERT_EQ(TestNatives().Calls.size(), 1u);
+        EXPECT_EQ(TestNatives().Calls[0].Args, (std::vector<cell> { c.World[0], c.World[1], -1 }));
+    }
+    Core.Canvas = Window->Canvas();
+}
+
 TEST_F(NativesDisplay, VisibilityOnScreenAtTheEdgesOfTheCanvas)
 {
     NbScript& script = Script("geometrynatives");
@@ -346,6 +397,31 @@ TEST_F(NativesDisplay, RingsOfPointsSurroundTheHotSpot)
     EXPECT_NEAR(point.Left, 32, 1);
     EXPECT_NEAR(point.Top, 24, 1);
 
+    // At the edges of the 32-bit world the ring still surrounds the hot spot where the
+    // render pass draws the entity, the hot spot even past the last position.
+    constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+    const struct {
+        int32_t Camera, Position, HotSpot, Screen;
+    } edges[] = {
+        { Min, Min, 0, 32 },
+        { Min, Min + 5, 3, 40 },
+        { Max, Max - 3, 10, 39 },
+        { Max, Max, -5, 27 },
+    };
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(testing::Message() << "camera at " << edge.Camera << ", entity at "
+                                        << edge.Position << " + " << edge.HotSpot);
+        Game.DefaultCamera.PlaceAt(edge.Camera, edge.Camera, 0);
+        entity.X = entity.Y = edge.Position;
+        entity.HotSpotX = entity.HotSpotY = edge.HotSpot;
+        Renderer.Clear(true);
+        EXPECT_EQ(Call(script, "ring", HandleOf(entity), Bits(0.0f)), 10);
+        const NbCoverage at = Read().Cover(White);
+        EXPECT_EQ(at.Count, 1);
+        EXPECT_NEAR(at.Left, edge.Screen, 1);
+        EXPECT_NEAR(at.Top, edge.Screen - 8, 1);
+    }
+
     // Radii that are no number or beyond any screen draw nothing harmful.
     for (const float radius : { std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f })
         EXPECT_EQ(Call(script, "ring", HandleOf(entity), Bits(radius)), 10) << radius;
@@ -435,6 +511,59 @@ TEST_F(NativesDisplay, FontsAndTextControlsShowOnTheNextFrame)
     shown = Read().Cover(White);
     EXPECT_GT(shown.Count, 0);
     EXPECT_LT(shown.Right, 4);
+}
+
+// A TGA header of a kind the engine does not read, followed by enough bytes for any
+// pixels it announces.
+std::string RefusedTga(uint8_t colourMapType, uint8_t imageType)
+{
+    std::string bytes(18, '\0');
+    bytes[1] = static_cast<char>(colourMapType);
+    bytes[2] = static_cast<char>(imageType);
+    if (colourMapType != 0) {
+        bytes[5] = 2; // two entries of 24 bits
+        bytes[7] = 24;
+    }
+    bytes[12] = 8; // 8 x 8
+    bytes[14] = 8;
+    bytes[16] = colourMapType != 0 ? 8 : 32;
+    bytes[17] = 0x28;
+    return bytes + std::string(8 * 8 * 4, '\x7F');
+}
+
+// A font file that cannot be read answers -1 as before; the game's maker learns which file
+// and why on standard error, once however often the script asks, and no message box
+// holds the game.
+TEST_F(NativesDisplay, AFontFileThatCannotBeReadIsNamedOnceWithoutAMessageBox)
+{
+    NbScript& script = Script("drawingnatives");
+    Dir.Write("fonts/words.tga", "these are words, not the pixels of a picture");
+    Dir.Write("fonts/runlength.tga", RefusedTga(0, 10));
+    Dir.Write("fonts/mapped.tga", RefusedTga(1, 1));
+    Dir.Write("fonts/short.tga", std::string(12, '\0'));
+    const struct {
+        cell Which;
+        const char* File;
+        const char* Why;
+    } cases[] = {
+        { 0, "fonts/none.tga", "not found in the data pack or the data folder" },
+        { 1, "fonts/words.tga", "not a TGA image the engine can read" },
+        { 2, "fonts/runlength.tga", "not a TGA image the engine can read" },
+        { 3, "fonts/mapped.tga", "not a TGA image the engine can read" },
+        { 4, "fonts/short.tga", "not a TGA image the engine can read" },
+    };
+    const int32_t fontsBefore = Renderer.FontCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Core.Diagnostics.clear();
+        EXPECT_EQ(Call(script, "font_file", c.Which), -1);
+        EXPECT_EQ(Call(script, "font_file", c.Which), -1);
+        EXPECT_EQ(Core.Diagnostics,
+            std::vector<std::string> {
+                std::string("nbengine: font ") + c.File + ": " + c.Why + "; AddFont answers -1" });
+        EXPECT_TRUE(Core.Messages.empty()) << Core.Messages[0].Text;
+    }
+    EXPECT_EQ(Renderer.FontCount(), fontsBefore);
 }
 
 // A forced blend mode holds for the sprites drawn after it until the render pass puts it

@@ -66,6 +66,39 @@ TEST_F(SoundNativesTest, ANameLoadsOnceWhateverItsCaseAndTheEmptyNameNamesNoSoun
     EXPECT_TRUE(MessageTexts().empty());
 }
 
+// A sound that cannot be had answers -1 as before, and the game's maker learns which file it
+// was and why, once however often the script asks, and without a message box.
+TEST_F(SoundNativesTest, ASoundFileThatCannotBeLoadedIsNamedOnceOnStandardError)
+{
+    Data.Write("sounds/cut.wav", ConstantWav(0.5f, 44100).substr(0, 30));
+    const struct {
+        const char* Public;
+        const char* Line;
+    } cases[] = {
+        { "add_missing",
+            "nbengine: sound missing.wav: not found in the data pack or the data folder; it "
+            "plays nothing (AddSound answers -1)" },
+        { "add_junk",
+            "nbengine: sound junk.wav: not a sound file the engine can decode; it plays nothing "
+            "(AddSound answers -1)" },
+        { "add_cut",
+            "nbengine: sound sounds/cut.wav: not a sound file the engine can decode; it plays "
+            "nothing (AddSound answers -1)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Public);
+        Core.Diagnostics.clear();
+        EXPECT_EQ(Call(*Script, c.Public), -1);
+        EXPECT_EQ(Call(*Script, c.Public), -1);
+        EXPECT_EQ(Core.Diagnostics, std::vector<std::string> { c.Line });
+    }
+    Core.Diagnostics.clear();
+    EXPECT_EQ(Call(*Script, "add_mixed"), 0);
+    EXPECT_EQ(Call(*Script, "add_empty"), -1) << "no name, no file to name";
+    EXPECT_TRUE(Core.Diagnostics.empty()) << Core.Diagnostics[0];
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(SoundNativesTest, PlaySoundTurnsVolumeAndPanIntoTheChannelsBytes)
 {
     const cell sample = Call(*Script, "add_mixed");

@@ -389,19 +389,26 @@ TEST_F(ScriptEventTest, TimersFollowThePausedAndRunningRules)
     Environment.Paused = true;
     for (int pass = 0; pass < 5; ++pass)
         StepScriptTimers(30);
-    // While paused only the pause script's timer ran; the one-shot expired uncalled.
+    // While paused only the pause script's timer ran; the one-shot came due and waits.
     EXPECT_EQ(Calls(), (Strings { "P10", "P10" }));
-    EXPECT_TRUE(oneShot->Deleted);
-    EXPECT_TRUE(oneShot->Stopped);
-    EXPECT_FALSE(IsInScriptTimerSet(*oneShot));
+    EXPECT_FALSE(oneShot->Deleted);
+    EXPECT_FALSE(oneShot->Stopped);
+    EXPECT_TRUE(IsInScriptTimerSet(*oneShot));
     pause->RemoveEvent(50, "tick");
 
-    // The repeating one kept its time and fires once with all of it.
+    // Both kept their time and fire once with all of it; the one-shot then goes.
     TestNatives().Calls.clear();
     Environment.Paused = false;
     StepScriptTimers(30);
-    EXPECT_EQ(Calls(), (Strings { "A11" }));
+    EXPECT_EQ(Calls(), (Strings { "A10", "A11" }));
     EXPECT_EQ(TestNatives().Calls.at(0).Args.at(0), 180);
+    EXPECT_EQ(TestNatives().Calls.at(1).Args.at(0), 180);
+    EXPECT_TRUE(oneShot->Deleted);
+    EXPECT_FALSE(IsInScriptTimerSet(*oneShot));
+    TestNatives().Calls.clear();
+    for (int pass = 0; pass < 4; ++pass)
+        StepScriptTimers(30);
+    EXPECT_EQ(Calls(), (Strings { "A11" })) << "the one-shot fired once";
 
     // Between levels nothing runs, and the time still adds up.
     TestNatives().Calls.clear();

@@ -87,6 +87,7 @@ public:
         NbStreamWriter writer(out);
         writer.WriteByte(static_cast<uint8_t>(Entity->Kind));
         Entity->SaveToStream(writer);
+        writer.Flush();
         std::string bytes(out.GetSize(), '\0');
         out.CopyTo(bytes.data(), bytes.size());
         return bytes;

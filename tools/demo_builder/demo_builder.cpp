@@ -3,14 +3,16 @@
 //   nb_demo_builder SOURCES SCRIPTS OUTPUT
 //
 // SOURCES is the game's source folder (demo/ in the repository): "GameEngine.cnf",
-// "game.txt" (start level and language), animation libraries in anim/, level
-// descriptions in levels/, language texts in languages/<Language>.txt, scripts in
-// scripts/. SCRIPTS holds the scripts compiled by the build. OUTPUT becomes the game folder: the
-// two settings files, the data pack
-// "<AppTitle>.dat" and the loose files the pack was made from. The pictures and sounds are
-// drawn and synthesised here; the levels are written by the engine's own level writer and
-// "Game.cnf" by the game object. The folder is built beside OUTPUT and put in its place
-// only when everything in it was made.
+// "game.txt" (start level and language), level descriptions in levels/, language texts in
+// languages/<Language>.txt, scripts in scripts/. Every other file in its folders is one
+// of the game's own data files, taken as it is under its path (lower case): TGA images
+// (fonts too), WAV and Ogg sounds, and animation libraries (.ani), each checked with the
+// engine's own readers first. SCRIPTS holds the scripts compiled by the build. OUTPUT
+// becomes the game folder: the two settings files, the data pack "<AppTitle>.dat" and the
+// loose files the pack was made from. The demo's own pictures and sounds are drawn and
+// synthesised here (a file of the game's of the same name takes their place); the levels
+// are written by the engine's own level writer and "Game.cnf" by the game object. The
+// folder is built beside OUTPUT and put in its place only when everything in it was made.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
 
 #include "core/app_core.h"
 #include "core/data_names.h"
@@ -28,12 +32,16 @@
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/game.h"
+#include "platform/audio/audio_decoder.h"
 #include "tools/demo_builder/art.h"
 #include "tools/demo_builder/folder_swap.h"
 #include "tools/demo_builder/language_file.h"
 #include "tools/demo_builder/level_description.h"
 #include "tools/demo_builder/wav_file.h"
 #include "tools/packer/pack_writer.h"
+#include "world/anim_library.h"
+#include "world/texture.h"
+#include "world/world_context.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +69,8 @@ public:
         fs::remove_all(Staging, ignored);
         if (!fs::create_directories(Staging, ignored))
             return Fail("cannot create " + Staging.string());
-        const bool made = ReadSettings() && MakeArt() && CopyAnimations() && MakeTexts()
-            && MakeSounds() && CopyScripts() && MakeLevels() && CheckReferences()
+        const bool made = ReadSettings() && MakeArt() && MakeSounds() && TakeOwnFiles()
+            && MakeTexts() && CopyScripts() && MakeLevels() && CheckReferences()
             && MakeGameSettings() && MakePack();
         if (!made || !Error.empty()) {
             fs::remove_all(Staging, ignored);
@@ -152,46 +160,120 @@ private:
         return true;
     }
 
-    // The images an animation library names: the values of its image lines (its first
-    // line counts them and they follow the two count lines, each the part after the last
-    // "="), and the collision masks its frame lines name in their tenth field.
-    static std::vector<std::string> LibraryImages(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        std::vector<std::string> masks;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const size_t equals = line.rfind('=');
-            lines.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
-            if (line.rfind("Frame ", 0) == 0) {
-                std::istringstream fields(lines.back());
-                std::string field;
-                for (int i = 0; i < 10 && std::getline(fields, field, ','); ++i)
-                    if (i == 9 && !field.empty())
-                        masks.push_back(NormaliseDataName("anim/" + field));
-            }
+    // The image names an animation library asks the engine's image registry for, read by
+    // the engine's own library reader.
+    class LibraryImages : public NbBasicWorldContext {
+    public:
+        std::vector<std::pair<std::string, NbImageUse>> Asked;
+        NbTexture* GetOrLoadImage(const std::string& name, NbTexture* fallback, bool reload,
+            bool compress, NbImageUse use) override
+        {
+            Asked.emplace_back(name, use);
+            return NbBasicWorldContext::GetOrLoadImage(name, fallback, reload, compress, use);
         }
-        std::vector<std::string> images;
-        const int count = lines.empty() ? 0 : std::atoi(lines[0].c_str());
-        for (int i = 0; i < count && 2 + static_cast<size_t>(i) < lines.size(); ++i)
-            images.push_back(NormaliseDataName("anim/" + lines[2 + static_cast<size_t>(i)]));
-        images.insert(images.end(), masks.begin(), masks.end());
-        return images;
+    };
+
+    // What the engine's readers make of a data file of the game's own: empty when they
+    // take it, else why not.
+    static std::string CheckImage(const std::string& bytes)
+    {
+        wxMemoryInputStream forTexture(bytes.data(), bytes.size());
+        NbTexture texture;
+        wxMemoryInputStream forFont(bytes.data(), bytes.size());
+        wxImage picture;
+        if (!ReadTgaTexture(forTexture, texture) || !ReadTga(forFont, picture, NbTgaRefusal::Quiet))
+            return "not a TGA image the engine reads (uncompressed, 8, 24 or 32 bits a pixel)";
+        return {};
     }
 
-    bool CopyAnimations()
+    static std::string CheckSound(const std::string& bytes)
     {
-        for (const fs::path& source : SourceFiles("anim", ".ani")) {
+        if (!DecodeAudioSample(bytes.data(), bytes.size()))
+            return "not a sound the engine can decode";
+        return {};
+    }
+
+    std::string CheckLibrary(const std::string& bytes) const
+    {
+        LibraryImages images;
+        NbAnimLibrary library;
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        const std::vector<std::string> problems = ReadAnimLibrary(library, stream, 0, 0);
+        if (!problems.empty())
+            return problems.front();
+        for (const auto& [name, use] : images.Asked) {
+            const std::string data = NormaliseDataName(name);
+            if (!Made.contains(data))
+                return std::string("names the ")
+                    + (use == NbImageUse::Picture ? "image " : "collision mask ") + data
+                    + ", which is neither in the game's folder nor drawn by the builder";
+        }
+        return {};
+    }
+
+    // The game's own data files: every file of the source folder but the settings at its
+    // top and the sources of levels, texts and scripts. Images and sounds come first, so
+    // that the libraries can be checked against every image there is.
+    bool TakeOwnFiles()
+    {
+        std::vector<std::pair<fs::path, std::string>> files; // source, data name
+        std::error_code failed;
+        for (auto entry = fs::recursive_directory_iterator(Sources, failed);
+             entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
+            if (failed)
+                break;
+            const fs::path relative = fs::relative(entry->path(), Sources);
+            const std::string top = relative.begin()->string();
+            const bool sourcesOfTheirOwn = entry.depth() == 0
+                && (!entry->is_directory() || top == "levels" || top == "languages"
+                    || top == "scripts");
+            // Hidden files and folders are the tools' and the file system's, not the game's.
+            if (sourcesOfTheirOwn || relative.filename().string().rfind('.', 0) == 0) {
+                if (entry->is_directory())
+                    entry.disable_recursion_pending();
+                continue;
+            }
+            if (entry->is_regular_file())
+                files.emplace_back(entry->path(), NormaliseDataName(relative.generic_string()));
+        }
+        if (failed)
+            return Fail("cannot list " + Sources.string());
+        std::sort(files.begin(), files.end());
+
+        std::set<std::string> taken;
+        std::vector<std::pair<fs::path, std::string>> libraries;
+        for (const auto& [source, name] : files) {
+            if (!taken.insert(name).second)
+                return Fail(source.string() + ": another file of the folder has the data name "
+                    + name + " (names are read in lower case)");
+            const std::string extension = AsciiLower(source.extension().string());
+            if (extension == ".ani") {
+                libraries.emplace_back(source, name);
+                continue;
+            }
+            std::string bytes;
+            if (!ReadFile(source, bytes))
+                return Fail("cannot read " + source.string());
+            std::string refusal;
+            if (extension == ".tga")
+                refusal = CheckImage(bytes);
+            else if (extension == ".wav" || extension == ".ogg")
+                refusal = CheckSound(bytes);
+            else
+                refusal = "the builder takes TGA images, WAV and Ogg sounds and .ani animation "
+                          "libraries, and this is none of them";
+            if (!refusal.empty())
+                return Fail(source.string() + ": " + refusal);
+            if (!WriteData(name, bytes))
+                return false;
+        }
+        for (const auto& [source, name] : libraries) {
             std::string text;
             if (!ReadFile(source, text))
                 return Fail("cannot read " + source.string());
-            for (const std::string& image : LibraryImages(text))
-                if (!Made.contains(image))
-                    return Fail(source.string() + " names the image " + image
-                        + ", which the builder does not draw");
-            if (!WriteData("anim/" + AsciiLower(source.filename().string()), text))
+            if (const std::string refusal = CheckLibrary(text); !refusal.empty())
+                return Fail(source.string() + ": " + refusal);
+            if (!WriteData(name, text))
                 return false;
         }
         return true;

@@ -3,14 +3,16 @@
 //
 //   nbpack build FOLDER PACK.dat   every file under FOLDER, named relative to it
 //   nbpack list PACK.dat           one line per entry: name, size, offset, state
-#include <algorithm>
+//
+// Listing reads the index and the length in front of each block and inflates nothing, so
+// "DAMAGED" means a block that does not lie inside the pack or cannot hold what the index
+// claims; a damaged zlib stream shows only when the engine reads the entry.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include <wx/wfstream.h>
 
-#include "core/data_files.h"
+#include "tools/packer/pack_listing.h"
 #include "tools/packer/pack_writer.h"
 
 namespace {
@@ -31,26 +33,18 @@ int List(const std::string& packName)
         return 1;
     }
     wxFFileInputStream pack(handle);
-    NbPackIndex index;
-    uint32_t dataBase = 0;
-    if (!ParsePackIndex(pack, index, dataBase)) {
+    NbPackListing listing;
+    if (!ListDataPack(pack, listing)) {
         std::fprintf(stderr, "nbpack: %s: the index is damaged or incomplete\n", packName.c_str());
         return 1;
     }
-    std::vector<std::pair<std::string, NbPackEntry>> entries(index.begin(), index.end());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.second.Offset != b.second.Offset ? a.second.Offset < b.second.Offset
-                                                  : a.first < b.first;
-    });
     int damaged = 0;
-    for (const auto& [name, entry] : entries) {
-        NbCachedFile file;
-        const bool ok = ReadPackEntry(pack, dataBase, entry, file);
-        damaged += ok ? 0 : 1;
-        std::printf("%-48s %10u bytes at %10u%s\n", name.c_str(), entry.InflatedSize, entry.Offset,
-            ok ? "" : "  DAMAGED");
+    for (const NbPackListing::Entry& entry : listing.Entries) {
+        damaged += entry.Damaged ? 1 : 0;
+        std::printf("%-48s %10u bytes at %10u%s\n", entry.Name.c_str(), entry.Index.InflatedSize,
+            entry.Index.Offset, entry.Damaged ? "  DAMAGED" : "");
     }
-    std::printf("%zu entries, data base %u\n", entries.size(), dataBase);
+    std::printf("%zu entries, data base %u\n", listing.Entries.size(), listing.DataBase);
     return damaged == 0 ? 0 : 1;
 }
 

@@ -38,6 +38,19 @@ public font(columns, rows, first, proportional)
 public font_missing()
     return AddFont("nosuch.tga", 8, 8, 32, 0);
 
+public font_file(which)
+{
+    if (which == 1)
+        return AddFont("Fonts\\Words.TGA", 8, 8, 32, 0);
+    if (which == 2)
+        return AddFont("fonts/runlength.tga", 8, 8, 32, 0);
+    if (which == 3)
+        return AddFont("fonts/mapped.tga", 8, 8, 32, 0);
+    if (which == 4)
+        return AddFont("fonts/short.tga", 8, 8, 32, 0);
+    return AddFont("fonts/none.tga", 8, 8, 32, 0);
+}
+
 public text(font, x, y, align)
 {
     Text = CreateTextControl("AB", x, y, 5, font, align, 1);

@@ -32,11 +32,12 @@ public get_difficulty()
 public choose_of_three()
     return UseDValue(10, 20, 30);
 
-public choose_of_none()
-    return UseDValue();
+public choose_of_ten()
+    return UseDValue(1, 2, 3, 4, 5, 6, 7, 8, 9, 10);
 
+/* 1.5, a signalling NaN (which any conversion would quieten) and -0.0. */
 public choose_float()
-    return _:UseDFValue(1.5, 2.5);
+    return _:UseDFValue(1.5, Float:0x7FA00001, -0.0);
 
 public get_pad(slot)
     return GetGamePadRedefinitions(slot);

@@ -17,6 +17,9 @@ public add_missing()
 public add_junk()
     return AddSound("junk.wav");
 
+public add_cut()
+    return AddSound("sounds/cut.wav");
+
 public play(sample, volume, pan, loop)
     return PlaySound(sample, Float:volume, Float:pan, Float:loop);
 

@@ -1,0 +1,281 @@
+// Small games played by the program on an X server of its own, each made by the test: a
+// level script that gives a new entity its script, a one-shot timer that comes due during a
+// pause, a level whose time-out leads on to the next, a level whose background shows round
+// a moving square, and a level that asks for a level that is not there. What the scripts
+// did is read from "Game.cnf" (the game properties they added, written when the game
+// ends), from standard error and from the screen.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/entity_factory.h"
+#include "engine/game.h"
+#include "tests/demo/screenshot.h"
+#include "tests/support/program_on_x.h"
+#include "tests/support/test_support.h"
+#include "world/entity.h"
+#include "world/texture.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string Title = "NbPlayGame";
+// How long a game that ends by itself may take on a loaded machine.
+constexpr auto GameEnds = 40s;
+
+class PlayProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Session.Ok()) << "Xvfb did not start";
+        Data.Write("GameEngine.cnf", "AppTitle=" + Title + "\nSizeX=320\nSizeY=240\n");
+        std::filesystem::create_directories(Data / "levels");
+    }
+
+    // Copies compiled scripts of the test into the game.
+    void AddScripts(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            std::filesystem::copy_file(
+                std::filesystem::path(NB_PROGRAM_SCRIPT_DIR) / name, Data / name);
+    }
+
+    // Writes levels/NAME with the engine's own writer, after `fill` has made the level.
+    void WriteLevel(const std::string& name, const std::function<void(NbEngine&)>& fill)
+    {
+        NbScopedWorkingDirectory inData(Data.Path());
+        NbGame game;
+        fill(game.Engine);
+        ASSERT_TRUE(game.Engine.WriteLevelFile("levels/" + name, false));
+    }
+
+    // "Game.cnf" naming the start level.
+    void WriteSettings(const std::string& startLevel)
+    {
+        NbScopedWorkingDirectory inData(Data.Path());
+        NbGame game;
+        game.ResetGameSettings();
+        game.SetStartLevelName(startLevel);
+        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+    }
+
+    // Starts the program in the game's folder and waits for its window.
+    unsigned long Play()
+    {
+        Program = Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path());
+        const unsigned long window = Session.WaitForWindow("^" + Title + "$");
+        EXPECT_NE(window, 0u) << Program->Stderr();
+        return window;
+    }
+
+    // True when the game ended by itself, in order, within the time; otherwise its window is
+    // closed so that "Game.cnf" is still written.
+    bool EndsByItself(unsigned long window)
+    {
+        if (Program->Wait(GameEnds)) {
+            EXPECT_EQ(Program->KilledBy, 0) << Program->Stderr();
+            EXPECT_EQ(Program->ExitCode, 0) << Program->Stderr();
+            return true;
+        }
+        Close(window);
+        return false;
+    }
+
+    void Close(unsigned long window)
+    {
+        EXPECT_TRUE(NbRequestWindowClose(Session.Display(), window));
+        EXPECT_TRUE(Program->Wait(20s)) << "closing the window did not end the program";
+    }
+
+    // The values of a game property as "Game.cnf" holds them after the game.
+    std::vector<int32_t> GameProperty(const std::string& name)
+    {
+        NbGame game;
+        game.ResetGameSettings();
+        EXPECT_TRUE(game.ReadGameSettingsFile((Data / "Game.cnf").string()));
+        std::vector<int32_t> values;
+        for (uint32_t i = 0; i < game.GameProperties.GetCount(name); ++i)
+            values.push_back(game.GameProperties.GetInt(name, static_cast<int32_t>(i)));
+        return values;
+    }
+
+    NbTestAppCore Core;
+    NbProgramOnX Session { 320, 240 };
+    NbTempDir Data;
+    std::unique_ptr<NbChildProcess> Program;
+};
+
+TEST_F(PlayProgram, AnEntityGivenItsScriptByTheLevelScriptRunsItsMainOnce)
+{
+    AddScripts({ "makeone.amx", "counter.amx" });
+    WriteLevel("one.level", [](NbEngine& engine) {
+        engine.LevelScriptName = "makeone.amx";
+        // An entity of the level file with the same script: it starts as ever.
+        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
+        entity->Id = 7;
+        entity->IsTile = 0;
+        entity->ScriptFileName = "counter.amx";
+        engine.Entities[7] = std::move(entity);
+    });
+    WriteSettings("one.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(EndsByItself(window)) << "the counting timers end the game";
+
+    const std::vector<int32_t> mains = GameProperty("mains");
+    ASSERT_EQ(mains.size(), 2u) << "one main for the made entity, one for entity 7\n"
+                                << ::testing::PrintToString(mains);
+    EXPECT_NE(mains[0], mains[1]);
+    EXPECT_EQ(std::count(mains.begin(), mains.end(), 7), 1);
+    // Each entity's timer, registered by its one main, ran.
+    std::vector<int32_t> ticked = GameProperty("ticked");
+    std::sort(ticked.begin(), ticked.end());
+    std::vector<int32_t> ran = mains;
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ticked, ran);
+}
+
+TEST_F(PlayProgram, AOneShotTimerThatCameDueDuringThePauseFiresOnceAfterTheResume)
+{
+    AddScripts({ "stage.amx", "resumer.amx" });
+    WriteLevel("stage.level", [](NbEngine& engine) { engine.LevelScriptName = "stage.amx"; });
+    WriteSettings("stage.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(EndsByItself(window)) << "the stage's call ends the game";
+
+    const std::vector<int32_t> stage = GameProperty("stage");
+    ASSERT_EQ(stage.size(), 1u) << "called once";
+    // Called after the 900 ms pause with all the time it waited, not at its 300 ms.
+    EXPECT_GE(stage[0], 900);
+}
+
+TEST_F(PlayProgram, TheEndOfATimeOutStartsTheNextLevel)
+{
+    AddScripts({ "arrived.amx" });
+    WriteLevel("intro.level", [](NbEngine& engine) {
+        engine.TimeOut = 1;
+        engine.FadeIn = 1;
+        engine.FadeOut = 1;
+        engine.NextLevelName = "second.level";
+    });
+    WriteLevel("second.level", [](NbEngine& engine) { engine.LevelScriptName = "arrived.amx"; });
+    WriteSettings("intro.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(EndsByItself(window)) << "the next level's script ends the game";
+    EXPECT_EQ(GameProperty("arrived"), std::vector<int32_t> { 1 });
+}
+
+TEST_F(PlayProgram, WhatTheLevelDoesNotCoverShowsItsBackgroundColourEveryFrame)
+{
+    constexpr NbRgba Background { 200, 60, 140 };
+    constexpr NbRgba Yellow { 255, 255, 0 };
+    constexpr int Side = 32;
+    AddScripts({ "mover.amx" });
+    WriteLevel("moving.level", [&](NbEngine& engine) {
+        engine.LevelScriptName = "mover.amx";
+        engine.BackgroundColour = { Background.R, Background.G, Background.B };
+        auto texture = std::make_unique<NbTexture>();
+        texture->Id = engine.TakeNextId();
+        texture->ParentId = texture->Id;
+        texture->FileName = "square.tga";
+        texture->Width = texture->Height = Side;
+        texture->TextureWidth = texture->TextureHeight = Side;
+        texture->AllocatePixels();
+        for (size_t i = 0; i + 3 < texture->PixelBytes(); i += 4) {
+            texture->Pixels[i] = Yellow.R;
+            texture->Pixels[i + 1] = Yellow.G;
+            texture->Pixels[i + 2] = Yellow.B;
+            texture->Pixels[i + 3] = 255;
+        }
+        texture->UpdateRects();
+        std::unique_ptr<NbEntity> square = NbNewEntityOfKind(NbEntityKindEntity);
+        square->Id = engine.TakeNextId();
+        square->IsTile = 0;
+        square->Name = "Square";
+        square->X = -150;
+        square->Y = -Side / 2;
+        square->DrawOrder = 1000;
+        square->Image = texture.get();
+        square->TextureId = texture->Id;
+        square->TextureFileName = texture->FileName;
+        engine.TextureIds[texture->FileName] = texture->Id;
+        engine.Textures[texture->Id] = std::move(texture);
+        const int32_t id = square->Id;
+        engine.Entities[id] = std::move(square);
+    });
+    WriteSettings("moving.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    // Two pictures of the square at places far apart: each shows one square on the
+    // background, and nothing of where it was before.
+    NbScreenshot first;
+    NbWaitUntil(
+        [&] {
+            first = NbScreenshot::Take(Session.Display(), window);
+            return first.Count(Yellow) > 0;
+        },
+        30s);
+    const auto start = first.Centroid(Yellow);
+    ASSERT_TRUE(start.has_value()) << Program->Stderr();
+    NbScreenshot later;
+    NbWaitUntil(
+        [&] {
+            later = NbScreenshot::Take(Session.Display(), window);
+            const auto now = later.Centroid(Yellow);
+            return now && std::abs(now->X - start->X) > 2 * Side;
+        },
+        30s);
+    ASSERT_FALSE(later.Empty());
+    for (const NbScreenshot* shot : { &first, &later }) {
+        const size_t all = static_cast<size_t>(shot->Width()) * shot->Height();
+        EXPECT_LE(shot->Count(Yellow), size_t(Side * Side)) << "one square, no trail";
+        EXPECT_GE(shot->Count(Yellow), size_t(Side * Side / 2));
+        EXPECT_EQ(shot->Count(Background) + shot->Count(Yellow), all)
+            << "the background colour everywhere else";
+    }
+
+    Close(window);
+}
+
+TEST_F(PlayProgram, ANextLevelThatIsNotThereIsNamedAndTheLevelPlaysOn)
+{
+    AddScripts({ "nosuch.amx" });
+    WriteLevel("here.level", [](NbEngine& engine) { engine.LevelScriptName = "nosuch.amx"; });
+    WriteSettings("here.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    const std::string line = "nbengine: level levels/nosuch.level: not found in the data pack "
+                             "or the data folder; nothing is loaded\n";
+    EXPECT_TRUE(NbWaitUntil([&] { return Program->Stderr().find(line) != std::string::npos; }, 30s))
+        << Program->Stderr();
+
+    // The level's own Escape handler still ends the game; keys are tried again until the
+    // window has the focus.
+    bool ended = false;
+    for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
+        NbXdotool(Session.Display(), { "windowfocus", std::to_string(window) });
+        NbXdotool(Session.Display(), { "key", "Escape" });
+        ended = Program->Wait(500ms);
+    }
+    EXPECT_TRUE(ended) << "Escape did not reach the level's handler\n" << Program->Stderr();
+    if (!ended)
+        Close(window);
+    EXPECT_EQ(GameProperty("escaped").size(), 1u);
+    const std::string errors = Program->Stderr();
+    EXPECT_EQ(errors.find(line), errors.rfind(line)) << "named once\n" << errors;
+}
+
+} // namespace

@@ -8,10 +8,18 @@
 #include <wx/wfstream.h>
 
 #include "core/data_names.h"
+#include "core/latin1_text.h"
+#include "core/termination.h"
 
 namespace {
 NbAppCore* CurrentCore = nullptr;
+
+void WriteToStandardError(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
+} // namespace
 
 NbAppCore::NbAppCore()
 {
@@ -38,6 +46,11 @@ bool HasAppCore()
 
 int NbAppCore::ShowMessage(const wxString& text, const wxString& caption, long style)
 {
+    // A box is read by whoever sits at the screen; its text also goes where a terminal or a
+    // log keeps it. Once the program is asked to end, a box would only hold the close.
+    WriteToStandardError(NbToLatin1(text) + "\n");
+    if (NbTerminationRequested())
+        return wxCANCEL;
     if (Messages)
         return Messages(text, caption, style);
     return wxMessageBox(text, caption, style);
@@ -52,12 +65,6 @@ namespace {
 std::string ProblemLine(const std::string& what, const std::string& file, const std::string& why)
 {
     return "nbengine: " + what + " " + file + ": " + why + "\n";
-}
-
-void WriteToStandardError(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
 }
 } // namespace
 
@@ -105,8 +112,11 @@ wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
         // A file that cannot be read whole is not passed off as a good one.
         ReadLooseFile(*path, file);
     }
+    if (damaged && NbTerminationRequested()) {
+        // Cut short on the way out: neither missing nor damaged.
+        return nullptr;
+    }
     if (damaged) {
-        // Remembered as missing before the message box, which may let other handlers run.
         FileCache.insert_or_assign(key, NbCachedFile {});
         ReportUnreadableFile(key + " (" + PackFileName + ")");
         return nullptr;
@@ -164,6 +174,4 @@ void NbAppCore::ClosePack()
 void NbAppCore::ReportUnreadableFile(const std::string& name)
 {
     ReportLoadProblem("data file", name, "damaged or cannot be read");
-    const std::string text = "Cannot read the data file " + name + ".";
-    ShowMessage(wxString(text.data(), wxConvISO8859_1, text.size()));
 }

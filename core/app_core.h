@@ -72,7 +72,8 @@ public:
     NbFileCache FileCache;
     NbLooseFiles LooseFiles;
 
-    // Reports, through the message function, a file that is damaged or cannot be read.
+    // Reports a file that is damaged or cannot be read, as a load problem (no box: play
+    // goes on without the file, and a box would hold the game and its close).
     void ReportUnreadableFile(const std::string& name);
 
     // One line on standard error when something the game names cannot be loaded and play
@@ -90,7 +91,9 @@ public:
     void SetDiagnosticHandler(DiagnosticHandler handler);
 
     // The one message function: every modal message box of the engine goes through it.
-    // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder.
+    // Returns the toolkit's answer (wxOK, wxYES, ...). Tests install a recorder. The text
+    // also goes to standard error, and once a termination request has come no box is shown
+    // and the answer is wxCANCEL.
     using MessageHandler
         = std::function<int(const wxString& text, const wxString& caption, long style)>;
     int ShowMessage(

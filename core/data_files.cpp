@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -15,12 +16,19 @@
 #include "core/app_core.h"
 #include "core/binary_stream.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 
 namespace {
 
 // Deflate cannot do better than 1032 to 1, so an index that promises more from a block is
 // lying; checked before the inflated block is allocated.
 constexpr uint64_t MaxDeflateRatio = 1032;
+
+// Entries are inflated this much at a time, looking for a termination request in between:
+// an index may claim up to 4 GiB for one entry.
+constexpr uint64_t InflatePiece = uint64_t(4) << 20;
+// The first block an entry is inflated into; it doubles while the stream gives more.
+constexpr uint64_t FirstBlock = uint64_t(16) << 20;
 
 // Smallest index record: name length, inflated size, offset.
 constexpr uint64_t MinPackRecordSize = 2 + 4 + 4;
@@ -107,8 +115,11 @@ bool ReadPackEntry(
     if (!reader.ReadBytes(compressed.get(), compressedLength))
         return false;
 
-    std::shared_ptr<uint8_t[]> inflated
-        = entry.InflatedSize ? NewBlock(entry.InflatedSize) : nullptr;
+    // The block grows as the stream fills it, up to the index's size: an index may claim
+    // gigabytes that the stream never gives, or that a termination request leaves unread.
+    const uint64_t wanted = entry.InflatedSize;
+    uint64_t capacity = std::min(wanted, FirstBlock);
+    std::unique_ptr<uint8_t[]> inflated(capacity ? new uint8_t[capacity] : nullptr);
     uint8_t spare = 0; // zlib wants somewhere to write even when nothing is expected
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
@@ -116,16 +127,28 @@ bool ReadPackEntry(
     zs.next_in = compressed.get();
     zs.avail_in = compressedLength;
     zs.next_out = inflated ? inflated.get() : &spare;
-    zs.avail_out = entry.InflatedSize;
-    const int result = inflate(&zs, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && zs.total_out == entry.InflatedSize;
+    int result = Z_OK;
+    while (result == Z_OK && !NbCheckTermination()) {
+        if (zs.total_out == capacity && capacity < wanted) {
+            const uint64_t grown = std::min(wanted, 2 * capacity);
+            std::unique_ptr<uint8_t[]> larger(new uint8_t[grown]);
+            std::memcpy(larger.get(), inflated.get(), capacity);
+            inflated = std::move(larger);
+            capacity = grown;
+            zs.next_out = inflated.get() + zs.total_out;
+        }
+        const auto piece = static_cast<uInt>(std::min(capacity - zs.total_out, InflatePiece));
+        zs.avail_out = piece;
+        result = inflate(&zs, Z_NO_FLUSH);
+    }
+    const bool whole = result == Z_STREAM_END && zs.total_out == wanted;
     inflateEnd(&zs);
     if (!whole)
         return false;
 
     file.Found = true;
     file.Size = entry.InflatedSize;
-    file.Bytes = std::move(inflated);
+    file.Bytes = std::shared_ptr<uint8_t[]>(inflated.release());
     return true;
 }
 

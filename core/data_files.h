@@ -43,7 +43,8 @@ bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase)
 
 // Reads and inflates one entry into `file`. Returns false for an entry whose block lies
 // outside the pack, or whose zlib stream is damaged or does not inflate to exactly the
-// index's size; `file` is set only on success.
+// index's size, and when a termination request comes while it inflates; `file` is set only
+// on success.
 bool ReadPackEntry(
     wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file);
 

@@ -20,6 +20,7 @@
 #include "core/data_files.h"
 #include "core/data_names.h"
 #include "core/latin1_text.h"
+#include "core/termination.h"
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
@@ -76,7 +77,7 @@ constexpr uint64_t ZlibReadAheadBytes = 64 * 1024;
 // from the zlib stream as they need it, so bytes after the level's last record are never
 // inflated. Its length, for the readers that bound counts by the bytes present, is the
 // most the compressed bytes left could hold. Every few megabytes the window's events are
-// let through, and a closing window ends the read.
+// let through, and a closing window or a termination request ends the read.
 class LevelRemainder : public wxInputStream {
 public:
     LevelRemainder(std::string readAhead, wxInputStream& zlib, wxInputStream& file,
@@ -117,7 +118,7 @@ protected:
                 std::string().swap(Ahead); // every later byte comes from the stream
             return done;
         }
-        if (Closing != 0 || Position >= NbEngine::MaxLevelFileBytes) {
+        if (Closing != 0 || NbTerminationRequested() || Position >= NbEngine::MaxLevelFileBytes) {
             m_lasterror = wxSTREAM_READ_ERROR;
             return 0;
         }
@@ -193,8 +194,9 @@ NbEngine::LevelRead NbEngine::ReadLevelFileAs(const std::string& name)
     }
     if (whole)
         return LevelRead::Whole;
-    // A read the closing window cut short is no damage to tell the user about.
-    if (CloseRequested == 0)
+    // A read the closing window or a termination request cut short is no damage to tell
+    // the user about.
+    if (CloseRequested == 0 && !NbTerminationRequested())
         GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
     return LevelRead::Damaged;
 }
@@ -263,9 +265,12 @@ bool NbEngine::ReadTextures(NbStreamReader& reader)
                                                              : 4 * present + MaxPixelSlack;
     uint64_t pixelsHeld = 0;
 
-    // Every entry takes bytes, so a count larger than the stream ends with it.
+    // Every entry takes bytes, so a count larger than the stream ends with it, unless a
+    // termination request ends the read first.
     const int32_t count = reader.ReadInt32();
     for (int32_t i = 0; i < count && reader.Ok(); ++i) {
+        if (NbCheckTermination())
+            return false;
         auto texture = std::make_unique<NbTexture>();
         texture->Id = reader.ReadInt32();
         if (!reader.Ok())
@@ -327,10 +332,11 @@ bool NbEngine::ReadEntities(NbStreamReader& reader, NbEntityMap& section)
             if (filed.BilinearFilter != 0 && renderer != nullptr)
                 renderer->SetTextureFilter(filed.GetTextureHandle(), true);
             PumpEvents();
-            // The window closed meanwhile: the rest of the level is not wanted.
-            if (CloseRequested != 0)
-                return false;
         }
+        // The window closed meanwhile, or the program is asked to end: the rest of the
+        // level is not wanted.
+        if (CloseRequested != 0 || NbCheckTermination())
+            return false;
     }
     return reader.Ok();
 }

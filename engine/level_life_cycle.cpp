@@ -6,6 +6,7 @@
 
 #include "core/app_core.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "script/script.h"
@@ -75,8 +76,10 @@ bool NbEngine::LoadLevelByName(const std::string& name)
     const std::string path = "levels/" + fileName;
     if (HasAppCore()) {
         GetAppCore().ClearFileCache();
-        // A missing file loads nothing and keeps what the engine held.
-        if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty())
+        // A missing file loads nothing and keeps what the engine held. (A file whose
+        // reading a termination request cut short is not missing.)
+        if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty()
+            && !NbTerminationRequested())
             ReportMissingLevel(path);
     }
     LevelFileName = path;
@@ -108,8 +111,11 @@ void NbEngine::StartLevel()
         // Libraries, sequences and scripts are only loaded here: no script code runs. An
         // entity that the level script already gave a script (SetEntityScript, which ran
         // its "main") keeps it: a fresh copy would make everything its "main" made twice
-        // and drop what it registered.
+        // and drop what it registered. A level of many entities takes long: a termination
+        // request leaves the rest.
         for (auto& [id, entity] : Entities) {
+            if (NbCheckTermination())
+                break;
             if (IsAnimatedKind(*entity) && entity->IsKindOf(NbAnimateEntity::ClassInfo)) {
                 auto& animated = static_cast<NbAnimateEntity&>(*entity);
                 animated.SetAnimLibrary(std::string(animated.LibraryFileName), false);
@@ -123,6 +129,8 @@ void NbEngine::StartLevel()
     const std::vector<uint32_t> handles = EntityHandles(Entities);
     const NbEntityRegistry& registry = GetEntityRegistry();
     for (uint32_t handle : handles) {
+        if (NbCheckTermination())
+            break;
         NbEntity* entity = registry.Resolve(handle);
         if (entity == nullptr || entity->Script == nullptr)
             continue;
@@ -233,7 +241,9 @@ bool NbEngine::StartNextLevel()
         const std::string wanted
             = HasFolder(NextLevelName) ? NextLevelName : "levels/" + NextLevelName;
         if (!LevelFileIsThere(wanted)) {
-            ReportMissingLevel(wanted);
+            // (A file whose reading a termination request cut short is not missing.)
+            if (!NbTerminationRequested())
+                ReportMissingLevel(wanted);
             return false;
         }
     }

@@ -66,8 +66,9 @@ struct Filters {
 // Calls the public once for every entity of the list that is still there and passes the
 // filters when its turn comes; answers the number of calls. The list is fixed before the
 // first call and holds handles: an entity that a call deletes or destroys is passed over.
-// The public's result and the machine's error code do not stop the walk; a fault inside
-// it does, shown under the native's name, and the calls made so far are answered.
+// The public's result and the machine's error code do not stop the walk, but for the end of
+// the run the host asked for; a fault inside it does, shown under the native's name, and
+// the calls made so far are answered.
 cell Walk(const NbNativeCall& call, const char* functionName, int32_t publicIndex,
     const std::vector<uint32_t>& handles, const Filters& filters)
 {
@@ -81,7 +82,11 @@ cell Walk(const NbNativeCall& call, const char* functionName, int32_t publicInde
             if (!entity || !filters.Pass(*entity))
                 continue;
             cell result = 0;
-            amx_Exec(call.Amx, &result, publicIndex, 1, static_cast<cell>(handle));
+            // Once the program is asked to end the machine stops every run; the walk ends
+            // with them instead of asking for each entity left.
+            if (amx_Exec(call.Amx, &result, publicIndex, 1, static_cast<cell>(handle))
+                == AMX_ERR_INTERRUPT)
+                break;
             ++calls;
         }
     } catch (const NbFault& fault) {

@@ -14,6 +14,7 @@
 #include "core/data_names.h"
 #include "core/fault.h"
 #include "core/latin1_text.h"
+#include "core/termination.h"
 #include "script/debug_trace.h"
 #include "script/native_table.h"
 #include "script/script_event.h"
@@ -67,6 +68,20 @@ void ReportLoadProblem(const std::string& fileName, const std::string& why)
         GetAppCore().ReportLoadProblem("script", NormaliseDataName(fileName), why);
 }
 
+// The machine's look into a run that goes on: once the program is asked to end, the run
+// is stopped; now and then the probe looks for a close of the window, which the toolkit
+// cannot deliver while a script holds the thread.
+int PollForTermination()
+{
+    constexpr unsigned ProbeEvery = 16;
+    static unsigned polls = 0;
+    if (NbTerminationRequested())
+        return AMX_ERR_INTERRUPT;
+    if (++polls % ProbeEvery == 0 && NbCheckTermination())
+        return AMX_ERR_INTERRUPT;
+    return AMX_ERR_NONE;
+}
+
 void Show(const std::string& text)
 {
     if (HasAppCore())
@@ -77,6 +92,7 @@ void Show(const std::string& text)
 
 NbScript::NbScript()
 {
+    amx_SetPoll(PollForTermination);
     LiveScripts().insert(this);
     amx_SetUserData(&Amx, NbScriptUserDataScript, this);
     amx_SetUserData(&Amx, NbScriptUserDataOwner, nullptr);
@@ -275,6 +291,8 @@ cell NbScript::CallPublic(int32_t index, cell a1, cell a2, cell a3, cell a4, cel
             LastError = amx_Exec(&Amx, &LastResult, index, 5, a1, a2, a3, a4, a5);
             if (LastError == AMX_ERR_DIVIDE)
                 ReportCallFault(NbFaultDivideByZero, index);
+            else if (LastError == AMX_ERR_INTERRUPT)
+                ReportCallFault(NbFaultTerminationRequest, index);
         } catch (const NbFault& fault) {
             ReportCallFault(fault.Code, index);
         }
@@ -341,11 +359,14 @@ int32_t NbScript::RunNamedPublic(const std::string& name, const cell* arguments,
                     : count == 1
                     ? amx_Exec(&Amx, &LastResult, index, 1, arguments[0])
                     : amx_Exec(&Amx, &LastResult, index, 2, arguments[0], arguments[1]);
-                // The machine checks divisors itself where a processor would trap; the
-                // player sees the fault text all the same. Other machine errors are kept
-                // in the last error only.
+                // The machine checks divisors itself where a processor would trap, and it
+                // stops a run once the program is asked to end, where a signal would have
+                // thrown: the player sees the fault text all the same. Other machine
+                // errors are kept in the last error only.
                 if (LastError == AMX_ERR_DIVIDE)
                     ReportRunFault(NbFaultDivideByZero, name);
+                else if (LastError == AMX_ERR_INTERRUPT)
+                    ReportRunFault(NbFaultTerminationRequest, name);
             } catch (const NbFault& fault) {
                 ReportRunFault(fault.Code, name);
             }

@@ -5,28 +5,63 @@
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
+#include <wx/msgdlg.h> // with wxGenericMessageDialog
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #include "core/latin1_text.h"
+#include "core/termination.h"
 #include "core/toolkit_log.h"
 #include "natives/native_table.h"
+#include "platform/display/close_request_watch.h"
 #include "platform/display/display_mode.h"
 #include "render/renderer.h"
 #include "shell/engine_settings.h"
+#include "shell/exit_watchdog.h"
 #include "shell/gl_canvas.h"
 #include "shell/main_frame.h"
 #include "shell/signal_policy.h"
 #include "shell/single_instance.h"
 
+namespace {
+
+// How long the orderly close may take once a termination request has come; the
+// sanitizers make every step of it several times slower.
+#ifdef NB_SANITIZED
+constexpr std::chrono::seconds CloseGrace(16);
+#else
+constexpr std::chrono::seconds CloseGrace(4);
+#endif
+
+// The answer as the toolkit's message box function gives it.
+int AnswerOf(int buttonId)
+{
+    switch (buttonId) {
+    case wxID_YES:
+        return wxYES;
+    case wxID_NO:
+        return wxNO;
+    case wxID_OK:
+        return wxOK;
+    case wxID_HELP:
+        return wxHELP;
+    default:
+        return wxCANCEL;
+    }
+}
+
+} // namespace
+
 NbApp::NbApp()
 {
     // The one message function shows real boxes here. While one shows, its modal loop
-    // runs above the frame, which an orderly close must not pull away.
+    // runs above the frame, which an orderly close must not pull away. The box is a dialog
+    // of the toolkit's own making rather than the window system's, so that a termination
+    // request can end it (as Cancel) and close the program.
     SetMessageHandler([this](const wxString& text, const wxString& caption, long style) {
         ++MessageBoxesOpen;
-        const int answer = wxMessageBox(text, caption, style);
+        wxGenericMessageDialog box(nullptr, text, caption, style);
+        const int answer = AnswerOf(box.ShowModal());
         --MessageBoxesOpen;
         return answer;
     });
@@ -86,6 +121,7 @@ bool NbApp::OnInit()
         return false;
     }
 
+    Watchdog = std::make_unique<NbExitWatchdog>(CloseGrace, &NbRestoreDisplayModeAfterFault);
     Signals = std::make_unique<NbSignalPolicy>(
         [this] { RequestOrderlyClose(); }, &NbRestoreDisplayModeAfterFault);
 
@@ -104,6 +140,12 @@ bool NbApp::OnInit()
 
     // GL set-up needs the frame shown and realised, which CreateMainWindow has done.
     InitGraphics();
+    // Closing the window is a termination request, also while a message box is open or a
+    // script or a load keeps the thread busy (long work reads the window's events now
+    // and then).
+    if (Canvas
+        && NbWatchCloseRequests(wxGetX11Display(), Canvas->GetXWindow(), &NbAskForOrderlyClose))
+        NbSetTerminationProbe(&NbReadCloseRequests);
     // No joystick is normal; a usable one sends its button events to the canvas.
     Joystick = NbOpenFirstJoystick();
     if (Joystick->IsOk() && Canvas)
@@ -138,6 +180,8 @@ bool NbApp::OnInit()
 
 int NbApp::OnExit()
 {
+    NbSetTerminationProbe(nullptr);
+    NbStopWatchingCloseRequests();
     // Whatever is reported from here on (a "Game.cnf" that cannot be written, the toolkit's
     // clean-up) goes to standard error: a message box now would hold the program after
     // its window has gone, where a termination request no longer ends it.
@@ -153,7 +197,11 @@ int NbApp::OnExit()
     InstanceChecker.reset();
     // The toolkit's own clean-up deletes the settings object; nothing was written to it, so
     // "GameEngine.cnf" stays as it was.
-    return wxGLApp::OnExit();
+    const int code = wxGLApp::OnExit();
+    // The orderly close is done; what follows (the toolkit's last clean-up, a sanitizer's
+    // leak check) is not cut short.
+    Watchdog.reset();
+    return code;
 }
 
 void NbApp::OnFatalException()

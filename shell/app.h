@@ -14,6 +14,7 @@
 #include "shell/app_shell.h"
 #include "sound/sound_engine.h"
 
+class NbExitWatchdog;
 class NbSignalPolicy;
 class wxFileConfig;
 class wxSingleInstanceChecker;
@@ -75,6 +76,7 @@ private:
 
     std::unique_ptr<wxSingleInstanceChecker> InstanceChecker;
     std::unique_ptr<NbSignalPolicy> Signals;
+    std::unique_ptr<NbExitWatchdog> Watchdog;
 };
 
 NbApp& GetApp();

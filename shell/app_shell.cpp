@@ -211,8 +211,9 @@ void NbAppShell::DrawFrame()
 
 void NbAppShell::RequestOrderlyClose()
 {
-    // The frame may go only once no modal loop runs above it on the stack. An engine
-    // dialog is cancelled (it changes nothing then); a message box waits for its answer.
+    // The frame may go only once no modal loop runs above it on the stack. Every modal
+    // dialog is cancelled: an engine dialog changes nothing then, a message box answers
+    // Cancel. The close waits until their loops have returned.
     wxDialog* modal = FindModalDialog();
     if (modal)
         modal->EndModal(wxID_CANCEL);
@@ -227,9 +228,11 @@ void NbAppShell::RequestOrderlyClose()
     }
     if (CloseRetry)
         CloseRetry->Stop();
-    if (Frame)
+    // One close: requests that follow the first find it under way.
+    if (Frame && !CloseSent) {
+        CloseSent = true;
         Frame->Close(true);
-    else if (wxTheApp)
+    } else if (!Frame && wxTheApp)
         wxTheApp->ExitMainLoop();
     // The request came from outside the window system: without this the toolkit would
     // leave the frame's deletion, and so the end of the program, to the next window event.

@@ -60,7 +60,8 @@ public:
     void IdleRedraw();
 
     // What a termination request does: the same close as the user's, once no modal loop
-    // runs above the frame (an engine dialog is cancelled first).
+    // runs above the frame (each modal dialog, message boxes included, is cancelled first).
+    // Only the first request closes the frame.
     void RequestOrderlyClose();
     // Puts back whatever display mode the window switched to.
     void RestoreDisplayMode();
@@ -71,6 +72,7 @@ private:
     void ShowAsWindow();
     wxPoint WindowPosition;
     std::unique_ptr<wxTimer> CloseRetry;
+    bool CloseSent = false;
 };
 
 // The one shell: the NbApp of the program, or the one a test built.

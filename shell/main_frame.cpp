@@ -6,6 +6,7 @@
 #include "core/app_core.h"
 #include "core/c_numbers.h"
 #include "core/latin1_text.h"
+#include "core/termination.h"
 #include "editor/engine_settings_dlg.h"
 #include "engine/canvas_input.h"
 #include "shell/app_shell.h"
@@ -41,6 +42,8 @@ NbMainFrame::~NbMainFrame()
 
 void NbMainFrame::OnClose(wxCloseEvent& /*event*/)
 {
+    // The program ends with its window: whatever runs long from here on stops early.
+    NbRequestTermination();
     if (NbCanvasInput* input = GameInput())
         input->StopLevel();
     Destroy();

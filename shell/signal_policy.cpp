@@ -13,6 +13,7 @@
 #include <wx/evtloopsrc.h>
 
 #include "core/fault.h"
+#include "core/termination.h"
 
 namespace {
 constexpr int FatalSignals[] = { SIGSEGV, SIGFPE, SIGILL, SIGABRT };
@@ -60,14 +61,7 @@ void OnFatalSignal(int signalNumber)
 
 void OnCloseSignal(int)
 {
-    const int savedErrno = errno;
-    const int pipe = CloseRequestPipe.load();
-    if (pipe >= 0) {
-        const char request = 1;
-        ssize_t ignored = write(pipe, &request, 1);
-        (void)ignored;
-    }
-    errno = savedErrno;
+    NbAskForOrderlyClose();
 }
 
 size_t Append(char* buffer, size_t size, size_t at, const char* text) noexcept
@@ -155,6 +149,19 @@ NbSignalPolicy::~NbSignalPolicy()
     CloseRequestPipe.store(-1);
     Cleanup.store(nullptr);
     Installed = false;
+}
+
+void NbAskForOrderlyClose() noexcept
+{
+    const int savedErrno = errno;
+    NbRequestTermination();
+    const int pipe = CloseRequestPipe.load();
+    if (pipe >= 0) {
+        const char request = 1;
+        ssize_t ignored = write(pipe, &request, 1);
+        (void)ignored;
+    }
+    errno = savedErrno;
 }
 
 size_t NbFormatFaultText(

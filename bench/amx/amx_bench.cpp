@@ -1,16 +1,25 @@
 // AMX instructions per second on three scripts: a tight loop with array work, recursive
 // calls, and mixed string and array work. The instructions of one run are counted once
-// with the step budget; the timed runs go without it.
+// with the step budget; the timed runs go without it. The machine looks to the host as in
+// the engine, through a poll function that reads a flag.
 #include "platform/amx/amx.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::atomic<bool> StopRequested { false };
+
+int Poll()
+{
+    return StopRequested.load(std::memory_order_relaxed) ? AMX_ERR_INTERRUPT : AMX_ERR_NONE;
+}
 
 void RunScript(benchmark::State& state, const char* name)
 {
@@ -24,6 +33,7 @@ void RunScript(benchmark::State& state, const char* name)
     }
     amx_Register(&amx, amx_FloatNatives, -1);
     amx_Register(&amx, amx_CoreNatives, -1);
+    amx_SetPoll(Poll);
 
     constexpr int64_t kBudget = int64_t(1) << 50;
     amx_SetStepBudget(&amx, kBudget);

@@ -47,6 +47,7 @@ enum {
     AMX_ERR_DOMAIN = 26, // a float native's result does not exist (log of 0)
     AMX_ERR_GENERAL = 27, // (unspecified error; never returned)
     AMX_ERR_BUDGET = 28, // ours: the step budget set with amx_SetStepBudget ran out
+    AMX_ERR_INTERRUPT = 29, // ours: the host's poll function (amx_SetPoll) ended the run
 };
 
 // Header flags of a script file, as amx_Flags reports them.
@@ -221,6 +222,21 @@ uint32_t* amx_Align32(uint32_t* v);
 // without a budget.
 int amx_SetStepBudget(AMX* amx, int64_t steps);
 int64_t amx_GetStepBudget(AMX* amx);
+
+// Ours: the host's look into long runs. A run counts a turn at each jump taken to its own
+// address or before it, each call, computed jump and switch, and each run that a native
+// starts inside it (so a loop or a recursion takes one each time round, and a jump
+// forward never costs one); runs nested in a native's call count on with the run around
+// them. After AMX_POLL_INTERVAL turns the machine calls `poll`: an answer other than 0
+// ends the run at that instruction with that code, and each run around it ends the same
+// way at its next turn unless `poll` then answers 0; a run that a native starts meanwhile
+// calls `poll` first, and does not begin (amx_Exec answers the code) unless it answers 0.
+// Every run the host starts has AMX_POLL_INTERVAL turns before the first call. A loop
+// made of returns alone (which no compiler emits) takes no turns.
+// One function for the whole process, null (no call) by default; set it while nothing runs.
+using AMX_POLL = int (*)();
+constexpr int AMX_POLL_INTERVAL = 1024;
+void amx_SetPoll(AMX_POLL poll);
 
 // The standard core and float natives (numargs, strlen, floatmul, ...), each ended by an
 // entry with a null name, for amx_Register.

@@ -64,6 +64,22 @@ struct NativeResult {
     return NbAmxNotify(amx, code);
 }
 
+// The host's poll function, and the turns left before the next look of the runs in progress
+// on this thread; the nested runs of a native share one count. The count stays in memory
+// rather than in a local of the interpreter: a register taken from the hot handlers cost
+// more on bench_amx than the memory access costs at a turn.
+AMX_POLL g_poll = nullptr;
+thread_local int g_turns_left = AMX_POLL_INTERVAL - 1;
+// What the poll function answered last inside the outermost run in progress, when that
+// ended a run: runs that natives start meanwhile ask again before they begin.
+thread_local int g_stopped_with = AMX_ERR_NONE;
+
+[[gnu::noinline, gnu::cold]] int PollHost()
+{
+    const AMX_POLL poll = g_poll;
+    return poll ? poll() : AMX_ERR_NONE;
+}
+
 // Runs from `ip` until a HALT or an error. With `table` set, only hands out the handler
 // addresses that threaded slots hold. The metered form counts every instruction against
 // the program's step budget.
@@ -73,7 +89,9 @@ int Interpret(
 {
 #define NB_AMX_LABEL(name, mnemonic, count, kind, meaning) &&op_##name,
     static const void* const labels[NB_XOP_COUNT] = { NB_AMX_OPCODES(NB_AMX_LABEL) && op_BADADDR,
-        &&op_BADNATIVE, &&op_SWITCH_DENSE, &&op_END };
+        &&op_BADNATIVE, &&op_SWITCH_DENSE, &&op_END, &&op_BACK_JUMP, &&op_BACK_JZER, &&op_BACK_JNZ,
+        &&op_BACK_JEQ, &&op_BACK_JNEQ, &&op_BACK_JLESS, &&op_BACK_JLEQ, &&op_BACK_JGRTR,
+        &&op_BACK_JGEQ, &&op_BACK_JSLESS, &&op_BACK_JSLEQ, &&op_BACK_JSGRTR, &&op_BACK_JSGEQ };
 #undef NB_AMX_LABEL
     if (table) {
         *table = labels;
@@ -115,6 +133,20 @@ int Interpret(
             --steps;                                                                               \
         }                                                                                          \
         goto* reinterpret_cast<const void*>(*ip);                                                  \
+    } while (0)
+// A backward jump taken, a call, a computed jump or a switch counts a turn: no loop or
+// recursion goes without one. Once the host has asked for the end, the runs around this
+// one look at their next turn.
+#define TURN()                                                                                     \
+    do {                                                                                           \
+        if (--g_turns_left < 0) [[unlikely]] {                                                     \
+            g_turns_left = AMX_POLL_INTERVAL - 1;                                                  \
+            if (const int polled = PollHost()) {                                                   \
+                g_turns_left = 0;                                                                  \
+                g_stopped_with = polled;                                                           \
+                FAIL(polled);                                                                      \
+            }                                                                                      \
+        }                                                                                          \
     } while (0)
 #define NEXT(n)                                                                                    \
     do {                                                                                           \
@@ -158,6 +190,16 @@ int Interpret(
             ip = TARGET(1);                                                                        \
         else                                                                                       \
             ip += 2;                                                                               \
+        DISPATCH();                                                                                \
+    } while (0)
+#define BACK_JUMP_IF(condition)                                                                    \
+    do {                                                                                           \
+        if (condition) {                                                                           \
+            TURN();                                                                                \
+            ip = TARGET(1);                                                                        \
+        } else {                                                                                   \
+            ip += 2;                                                                               \
+        }                                                                                          \
         DISPATCH();                                                                                \
     } while (0)
 
@@ -513,6 +555,7 @@ op_RETN : {
     DISPATCH();
 }
 op_CALL:
+    TURN();
     PUSH(ADDRESS_OF(ip + 2));
     ip = TARGET(1);
     if (debugging) {
@@ -523,6 +566,7 @@ op_CALL:
 op_CALL_PRI:
     if (!IS_INSTRUCTION(pri))
         FAIL(AMX_ERR_INVINSTR);
+    TURN();
     PUSH(ADDRESS_OF(ip + 1));
     ip = code + static_cast<ucell>(pri) / 4;
     if (debugging) {
@@ -828,11 +872,13 @@ op_SYMTAG:
 op_JUMP_PRI:
     if (!IS_INSTRUCTION(pri))
         FAIL(AMX_ERR_INVINSTR);
+    TURN();
     ip = code + static_cast<ucell>(pri) / 4;
     DISPATCH();
 op_SWITCH : {
     // The case table: CASETBL, count, default target, then (value, target) records; the
     // first record equal to PRI wins.
+    TURN();
     const NbAmxSlot* const cases = TARGET(1);
     const cell records = static_cast<cell>(cases[1]);
     ip = reinterpret_cast<const NbAmxSlot*>(cases[2]);
@@ -845,6 +891,7 @@ op_SWITCH : {
     DISPATCH();
 }
 op_SWITCH_DENSE : {
+    TURN();
     const NbAmxSlot* const cases = TARGET(1);
     const ucell index = static_cast<ucell>(pri) - static_cast<ucell>(cases[3]);
     if (index < static_cast<ucell>(cases[1]))
@@ -870,6 +917,36 @@ op_PUSHADDR:
     NEXT(2);
 op_NOP:
     NEXT(1);
+// Jumps back, which count a turn (kept apart from the other handlers, which they would
+// otherwise move about in the code).
+op_BACK_JUMP:
+    TURN();
+    ip = TARGET(1);
+    DISPATCH();
+op_BACK_JZER:
+    BACK_JUMP_IF(pri == 0);
+op_BACK_JNZ:
+    BACK_JUMP_IF(pri != 0);
+op_BACK_JEQ:
+    BACK_JUMP_IF(pri == alt);
+op_BACK_JNEQ:
+    BACK_JUMP_IF(pri != alt);
+op_BACK_JLESS:
+    BACK_JUMP_IF(static_cast<ucell>(pri) < static_cast<ucell>(alt));
+op_BACK_JLEQ:
+    BACK_JUMP_IF(static_cast<ucell>(pri) <= static_cast<ucell>(alt));
+op_BACK_JGRTR:
+    BACK_JUMP_IF(static_cast<ucell>(pri) > static_cast<ucell>(alt));
+op_BACK_JGEQ:
+    BACK_JUMP_IF(static_cast<ucell>(pri) >= static_cast<ucell>(alt));
+op_BACK_JSLESS:
+    BACK_JUMP_IF(pri < alt);
+op_BACK_JSLEQ:
+    BACK_JUMP_IF(pri <= alt);
+op_BACK_JSGRTR:
+    BACK_JUMP_IF(pri > alt);
+op_BACK_JSGEQ:
+    BACK_JUMP_IF(pri >= alt);
 
 call_native : {
     amx->pri = pri;
@@ -913,6 +990,8 @@ done:
 #undef POP
 #undef NOTIFY
 #undef JUMP_IF
+#undef BACK_JUMP_IF
+#undef TURN
 }
 
 // Runs in progress on this thread, on every machine: each nested run also takes host
@@ -1009,6 +1088,20 @@ int amx_Execv(AMX* amx, cell* retval, int index, int numparams, const cell param
         return AMX_ERR_STACKERR;
     if (g_nesting >= AMX_NESTING_MAX)
         return AMX_ERR_STACKERR;
+    // Each run the host starts has its turns before the first look. A run a native starts
+    // counts a turn of the run around it (natives that run publics can recurse without
+    // end), and once the host has ended a run it begins only when the host now answers 0.
+    if (g_nesting == 0) {
+        g_turns_left = AMX_POLL_INTERVAL - 1;
+        g_stopped_with = AMX_ERR_NONE;
+    } else if (g_stopped_with != AMX_ERR_NONE || --g_turns_left < 0) {
+        g_turns_left = AMX_POLL_INTERVAL - 1;
+        g_stopped_with = PollHost();
+        if (g_stopped_with != AMX_ERR_NONE) {
+            g_turns_left = 0;
+            return g_stopped_with;
+        }
+    }
 
     SavedRegisters saved(amx, program);
     uint8_t* const mem = program.Memory();
@@ -1070,6 +1163,11 @@ int amx_SetStepBudget(AMX* amx, int64_t steps)
         NbAmxThreadCode(program);
     }
     return AMX_ERR_NONE;
+}
+
+void amx_SetPoll(AMX_POLL poll)
+{
+    g_poll = poll;
 }
 
 int64_t amx_GetStepBudget(AMX* amx)

@@ -19,8 +19,25 @@ enum NbAmxInternalOp : uint8_t {
     NB_XOP_BADNATIVE, // a native index beyond the natives table: error 9 when run
     NB_XOP_SWITCH_DENSE, // a switch whose case values are consecutive: one indexed jump
     NB_XOP_END, // the slot after the last instruction: running off the code is error 6
+    // Jumps to their own address or before it, which go round a loop: only these count a
+    // turn for the host's poll (amx_SetPoll); forward jumps run as they are. JUMP and JREL
+    // become BACK_JUMP, JZER to JSGEQ the BACK_ variant in the same order.
+    NB_XOP_BACK_JUMP,
+    NB_XOP_BACK_JZER,
+    NB_XOP_BACK_JNZ,
+    NB_XOP_BACK_JEQ,
+    NB_XOP_BACK_JNEQ,
+    NB_XOP_BACK_JLESS,
+    NB_XOP_BACK_JLEQ,
+    NB_XOP_BACK_JGRTR,
+    NB_XOP_BACK_JGEQ,
+    NB_XOP_BACK_JSLESS,
+    NB_XOP_BACK_JSLEQ,
+    NB_XOP_BACK_JSGRTR,
+    NB_XOP_BACK_JSGEQ,
     NB_XOP_COUNT,
 };
+static_assert(NB_OP_JSGEQ - NB_OP_JZER == NB_XOP_BACK_JSGEQ - NB_XOP_BACK_JZER);
 
 // Marks code cells that are operands, not the start of an instruction.
 constexpr uint8_t kNbAmxNotInstruction = 0xFF;

@@ -278,6 +278,10 @@ int Loader::CheckTargets(NbAmxProgram& program) const
         case NbAmxOperand::Code:
             if (!is_instruction(code[i + 1]))
                 return AMX_ERR_FORMAT;
+            if ((op == NB_OP_JUMP || (op >= NB_OP_JZER && op <= NB_OP_JSGEQ))
+                && ucell(code[i + 1]) <= i * 4)
+                program.ops[i]
+                    = op == NB_OP_JUMP ? NB_XOP_BACK_JUMP : NB_XOP_BACK_JZER + (op - NB_OP_JZER);
             if (op == NB_OP_SWITCH) {
                 const size_t table = ucell(code[i + 1]) / 4;
                 if (program.ops[table] != NB_OP_CASETBL)
@@ -294,6 +298,8 @@ int Loader::CheckTargets(NbAmxProgram& program) const
         case NbAmxOperand::Relative:
             if (!is_instruction(int64_t(i + 2) * 4 + code[i + 1]))
                 return AMX_ERR_FORMAT;
+            if (int64_t(i + 2) * 4 + code[i + 1] <= int64_t(i) * 4)
+                program.ops[i] = NB_XOP_BACK_JUMP;
             break;
         case NbAmxOperand::CaseTable:
             if (!is_instruction(code[i + 2]))

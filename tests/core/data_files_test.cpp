@@ -10,6 +10,7 @@
 
 #include "core/app_core.h"
 #include "core/data_files.h"
+#include "core/termination.h"
 #include "tests/support/test_support.h"
 #include "tools/packer/pack_writer.h"
 
@@ -276,16 +277,20 @@ TEST_F(DataFiles, APackWhoseIndexCannotBeReadWholeIsReportedAndNotUsed)
             }() },
     };
     Loose("a.txt", "loose");
+    int number = 0;
     for (const Case& c : cases) {
-        Core.Messages.clear();
+        // A pack of its own name each time: each file is named once.
+        const std::string name = "Game" + std::to_string(++number) + ".dat";
+        Core.Diagnostics.clear();
         Core.ClearFileCache();
-        Root.Write("game/Game.dat", c.Bytes);
-        Core.PackFileName = "Game.dat";
+        Root.Write("game/" + name, c.Bytes);
+        Core.PackFileName = name;
         EXPECT_FALSE(Core.ReadPackIndex()) << c.What;
         EXPECT_TRUE(Core.PackIndex.empty()) << c.What;
         EXPECT_FALSE(Core.PackStream) << c.What;
-        ASSERT_EQ(Core.Messages.size(), 1u) << c.What;
-        EXPECT_NE(Core.Messages[0].Text.find("Game.dat"), std::string::npos);
+        ASSERT_EQ(Core.Diagnostics.size(), 1u) << c.What;
+        EXPECT_NE(Core.Diagnostics[0].find(name), std::string::npos);
+        EXPECT_TRUE(Core.Messages.empty()) << c.What << ": no box holds the game";
         EXPECT_EQ(Open("a.txt"), "loose") << c.What;
     }
 }
@@ -308,18 +313,52 @@ TEST_F(DataFiles, ADamagedEntryIsReportedAndNotFoundWhileTheOthersStillRead)
         { "inflated size beyond any deflate ratio", SizeField, 0xFFFFFFFF },
         { "damaged zlib stream", Block + 8, 0xDEADBEEF },
     };
+    int number = 0;
     for (const Case& c : cases) {
         std::string bytes = good;
         Put32(bytes, c.At, c.Value);
-        Core.Messages.clear();
+        const std::string name = "Game" + std::to_string(++number) + ".dat";
+        Core.Diagnostics.clear();
         Core.ClearFileCache();
-        Root.Write("game/Game.dat", bytes);
-        Core.PackFileName = "Game.dat";
+        Root.Write("game/" + name, bytes);
+        Core.PackFileName = name;
         ASSERT_TRUE(Core.ReadPackIndex()) << c.What;
         EXPECT_FALSE(Open("e.txt")) << c.What;
         EXPECT_FALSE(Open("e.txt")) << c.What;
-        EXPECT_EQ(Core.Messages.size(), 1u) << c.What << ": reported once";
+        EXPECT_EQ(Core.Diagnostics,
+            std::vector<std::string> {
+                "nbengine: data file e.txt (" + name + "): damaged or cannot be read" })
+            << c.What << ": reported once";
+        EXPECT_TRUE(Core.Messages.empty()) << c.What << ": no box holds the game";
     }
+}
+
+TEST_F(DataFiles, AnEntryLargerThanItsFirstBlockComesBackWhole)
+{
+    // Inflated into a block that grows as the stream fills it: 40 MiB takes two doublings.
+    std::string content(40 << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 7) ^ (i >> 12));
+    UsePack({ { "big.bin", content } });
+    const std::optional<std::string> read = Open("big.bin");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), content.size());
+    EXPECT_TRUE(*read == content);
+}
+
+TEST_F(DataFiles, ATerminationRequestStopsAnEntryClaimingGigabytesAndNothingIsReported)
+{
+    Root.Write("game/Game.dat", NbFourGigabytePack("bomb.bin"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    // The request comes while the entry inflates, from the probe long work runs.
+    NbSetTerminationProbe([] { NbRequestTermination(); });
+    EXPECT_FALSE(Open("bomb.bin"));
+    NbSetTerminationProbe(nullptr);
+    EXPECT_TRUE(Core.Diagnostics.empty()) << "cut short, not damaged";
+    EXPECT_TRUE(Core.Messages.empty());
+    EXPECT_EQ(Core.FileCache.count("bomb.bin"), 0u) << "not remembered as missing";
+    NbClearTerminationRequest();
 }
 
 TEST_F(DataFiles, TheGuardHandsItsStreamBackByTheReleaseRule)
@@ -352,7 +391,7 @@ TEST_F(DataFiles, ThePackIsNamedAfterTheTitleWhenItExistsOutsideTheEditorMode)
     EXPECT_FALSE(Core.ReadPackIndex());
     Core.PackFileName = "Missing.dat";
     EXPECT_FALSE(Core.ReadPackIndex());
-    EXPECT_EQ(Core.Messages.size(), 1u) << "only the pack that cannot be opened is reported";
+    EXPECT_EQ(Core.Diagnostics.size(), 1u) << "only the pack that cannot be opened is reported";
 }
 
 TEST(DataPackTool, PacksAFolderTheEngineReadsBack)

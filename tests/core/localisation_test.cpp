@@ -220,8 +220,10 @@ TEST_F(Localisation, AFailedSwitchKeepsTheTextsOfThePreviousLanguage)
 
     EXPECT_FALSE(Switch("Russian")) << "damaged database";
     EXPECT_EQ(Table.GetText("#ihi#"), "Hello");
-    ASSERT_EQ(Core.Messages.size(), 1u);
-    EXPECT_NE(Core.Messages[0].Text.find("russian/language.dat"), std::string::npos);
+    EXPECT_TRUE(Core.Messages.empty()) << "no box holds the game";
+    ASSERT_FALSE(Core.Diagnostics.empty());
+    EXPECT_EQ(Core.Diagnostics.back(),
+        "nbengine: data file russian/language.dat: damaged or cannot be read");
 
     EXPECT_FALSE(Switch("../English")) << "names never leave the game's data";
     EXPECT_FALSE(Switch("")) << "\"/Language.dat\" is outside too";

@@ -562,8 +562,8 @@ struct DamageCase {
     const char* Name;
     Layout Copy;
     std::function<void(const fs::path& game)> Damage;
-    // What the program says; empty when it says nothing.
-    std::string Message;
+    // What the program says on standard error (never in a box); empty when it says nothing.
+    std::string Said;
     // F1 is pressed in the meadow, which asks for the cave.
     bool AsksForTheCave;
     // The game goes on to the cave in spite of it.
@@ -573,14 +573,14 @@ struct DamageCase {
 const DamageCase DamageCases[] = {
     { "StartLevelIsNoLevel", Layout::LooseFilesOnly,
         [](const fs::path& game) { WriteBytes(game / "levels/meadow.level", "no level here"); },
-        "Cannot read the data file levels/meadow.level.", false, false },
+        "nbengine: data file levels/meadow.level: damaged or cannot be read", false, false },
     { "NextLevelSpoilt", Layout::LooseFilesOnly,
         [](const fs::path& game) {
             std::string level = NbTempDir::Read(game / "levels/cave.level");
             Spoil(level, 0, level.size());
             WriteBytes(game / "levels/cave.level", level);
         },
-        "Cannot read the data file levels/cave.level.", true, false },
+        "nbengine: data file levels/cave.level: damaged or cannot be read", true, false },
     { "PackEntrySpoilt", Layout::PackOnly,
         [](const fs::path& game) {
             std::string pack = NbTempDir::Read(game / PackName);
@@ -589,13 +589,14 @@ const DamageCase DamageCases[] = {
             Spoil(pack, entry->Offset, entry->Length);
             WriteBytes(game / PackName, pack);
         },
-        "Cannot read the data file levels/meadow.level (" + PackName + ").", false, false },
+        "nbengine: data file levels/meadow.level (" + PackName + "): damaged or cannot be read",
+        false, false },
     { "PackCutShort", Layout::PackOnly,
         [](const fs::path& game) {
             WriteBytes(game / PackName, NbTempDir::Read(game / PackName).substr(0, 100));
         },
-        "Cannot read the data file " + PackName + ".", false, false },
-    // A script that cannot be loaded is not reported: its entity plays without it.
+        "nbengine: data file " + PackName + ": damaged or cannot be read", false, false },
+    // A script that cannot be loaded is not shown in a box: its entity plays without it.
     { "EntityScriptIsNoScript", Layout::LooseFilesOnly,
         [](const fs::path& game) { WriteBytes(game / "scripts/hero.amx", "no script here"); }, "",
         true, true },
@@ -616,7 +617,7 @@ TEST_P(DamagedGame, IsReportedAndThePlayGoesOnUntilTheWindowIsClosed)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(play.Start(NB_BINARY_DIR "/tests/demo/nbengine_recording")) << "no window";
     auto& program = *play.Program;
-    const std::string said = "message box: Message: " + damage.Message;
+    const std::string& said = damage.Said;
 
     if (damage.AsksForTheCave) {
         ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << program.Stderr();
@@ -625,16 +626,14 @@ TEST_P(DamagedGame, IsReportedAndThePlayGoesOnUntilTheWindowIsClosed)
                                          : program.Stderr().find(said) != std::string::npos;
         })) << program.Stderr();
     }
-    if (!damage.Message.empty()) {
+    if (!damage.Said.empty()) {
         EXPECT_TRUE(
             NbWaitUntil([&] { return program.Stderr().find(said) != std::string::npos; }, 30s))
             << program.Stderr();
     }
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(program.Running()) << "the program ended by itself\n" << program.Stderr();
-    if (damage.Message.empty()) {
-        EXPECT_EQ(program.Stderr().find("message box:"), std::string::npos) << program.Stderr();
-    }
+    EXPECT_EQ(program.Stderr().find("message box:"), std::string::npos) << program.Stderr();
 
     ASSERT_TRUE(play.Close());
     ASSERT_TRUE(program.Wait(30s)) << "closing the window did not end the program";

@@ -167,7 +167,7 @@ TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
         { "a next level that is not there is named once", 1, 0, 0, "gone.level", 0, 0, 1, 0, 1 },
         // A level that cannot be read stops the old one, as any switch to it does; it is
         // tried once, not at every pass.
-        { "a next level that cannot be read is tried once", 1, 0, 0, "broken.level", 0, 0, 1, 1,
+        { "a next level that cannot be read is tried once", 1, 0, 0, "broken.level", 0, 0, 1, 0,
             0 },
     };
     for (const auto& c : cases) {

@@ -476,11 +476,11 @@ TEST_F(LevelFile, BytesAfterTheLastRecordOfALongFileAreNeverInflated)
         std::string file = Compress(level + std::string(c.Padding, '\0'), wxZLIB_ZLIB);
         file.back() = static_cast<char>(~file.back());
         Dir.Write("levels/padded.level", file);
-        Core.Messages.clear();
+        Core.Diagnostics.clear();
         NbGame other;
         EXPECT_EQ(other.Engine.ReadLevelFile("levels/padded.level"), c.Read);
         EXPECT_EQ(other.Engine.FindEntity(4) != nullptr, c.Read);
-        EXPECT_EQ(Core.Messages.size(), c.Read ? 0u : 1u);
+        EXPECT_EQ(Core.Diagnostics.size(), c.Read ? 0u : 1u);
     }
 }
 
@@ -544,11 +544,13 @@ TEST_F(LevelFile, FilesOnDiskRoundTripThroughTheDataFilesInZlibOrGzip)
     Dir.Write("levels/short.level", garbled.substr(0, garbled.size() / 2));
     for (const char* name : { "levels/cut.level", "levels/garbled.level", "levels/short.level" }) {
         SCOPED_TRACE(name);
-        Core.Messages.clear();
+        Core.Diagnostics.clear();
         NbGame other;
         EXPECT_FALSE(other.Engine.ReadLevelFile(name));
-        EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>({ std::string("Cannot read the data file ") + name + "." }));
+        EXPECT_EQ(Core.Diagnostics,
+            std::vector<std::string>(
+                { std::string("nbengine: data file ") + name + ": damaged or cannot be read" }));
+        EXPECT_TRUE(Core.Messages.empty()) << "no box holds the game";
     }
 }
 

@@ -322,7 +322,8 @@ TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)
 
     EXPECT_EQ(Engine.Running, 0);
     EXPECT_NE(Engine.FindEntity(5), nullptr);
-    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_EQ(Core.Diagnostics.size(), 1u);
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(LevelLifeCycle, TheStartLevelOfTheGameSettingsIsLoadedByName)

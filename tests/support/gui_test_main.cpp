@@ -63,6 +63,7 @@ int main(int argc, char** argv)
         RetryOrFail(originalArgs);
     std::setlocale(LC_ALL, "C"); // GTK sets the locale from the environment
     NbInstallAssertHandlerForTests();
+    NbForgetTerminationBetweenTests();
     wxTheApp->CallOnInit();
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();

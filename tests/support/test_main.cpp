@@ -14,5 +14,6 @@ int main(int argc, char** argv)
     if (!toolkit.IsOk())
         return 2;
     NbInstallAssertHandlerForTests();
+    NbForgetTerminationBetweenTests();
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/debug.h>
+#include <zlib.h>
+
+#include "core/termination.h"
 
 void NbInstallAssertHandlerForTests()
 {
@@ -16,6 +19,14 @@ void NbInstallAssertHandlerForTests()
             << "toolkit assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
             << " " << msg.utf8_str().data();
     });
+}
+
+void NbForgetTerminationBetweenTests()
+{
+    class Forget : public ::testing::EmptyTestEventListener {
+        void OnTestStart(const ::testing::TestInfo&) override { NbClearTerminationRequest(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Forget);
 }
 
 NbTestAppCore::NbTestAppCore()
@@ -79,4 +90,59 @@ NbScopedWorkingDirectory::~NbScopedWorkingDirectory()
 {
     std::error_code ignored;
     std::filesystem::current_path(Previous, ignored);
+}
+
+namespace {
+// One step of a zlib stream: what deflate gives for `input` with that flush.
+std::string Deflate(z_stream& stream, const std::string& input, int flush)
+{
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    char buffer[1 << 16];
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        deflate(&stream, flush);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+    return out;
+}
+
+std::string U32(uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+} // namespace
+
+std::string NbCompressRepeating(const std::string& head, const std::string& chunk, size_t times)
+{
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    std::string out = Deflate(stream, head, Z_FULL_FLUSH);
+    const std::string first = Deflate(stream, chunk, Z_FULL_FLUSH);
+    EXPECT_EQ(Deflate(stream, chunk, Z_FULL_FLUSH), first) << "the chunk's bytes repeat";
+    out.reserve(out.size() + first.size() * times + 16);
+    for (size_t i = 0; i < times; ++i)
+        out += first;
+    out += Deflate(stream, "", Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string NbFourGigabytePack(const std::string& name)
+{
+    constexpr uint32_t Claimed = 0xFFFFFFFF;
+    const std::string stream = NbCompressRepeating("", std::string(1 << 20, '\0'), 4100);
+    // Deflate gives at most 1032 bytes for one: a smaller stream would not be believed.
+    EXPECT_GE(stream.size() * 1032, uint64_t { Claimed });
+    const uint32_t base = 8 + 2 + static_cast<uint32_t>(name.size()) + 8;
+    std::string pack = U32(base) + U32(1);
+    pack += static_cast<char>(name.size() & 0xFF);
+    pack += static_cast<char>(name.size() >> 8);
+    pack += name + U32(Claimed) + U32(0);
+    return pack + U32(static_cast<uint32_t>(stream.size())) + stream;
 }

@@ -13,6 +13,10 @@
 // The toolkit's asserts become test failures (installed by both test mains).
 void NbInstallAssertHandlerForTests();
 
+// Each test starts without the termination request an earlier one made (closing a window,
+// a signal); installed by both test mains.
+void NbForgetTerminationBetweenTests();
+
 struct NbRecordedMessage {
     std::string Text;
     std::string Caption;
@@ -47,6 +51,14 @@ public:
 private:
     std::filesystem::path Root;
 };
+
+// A zlib stream of `head`, then `chunk` `times` times over, made without deflating it all:
+// after a full flush the compressor starts afresh, so the chunk's bytes repeat. Its check
+// value is wrong, which only the very end of the stream would show.
+std::string NbCompressRepeating(const std::string& head, const std::string& chunk, size_t times);
+// A data pack of one entry, `name`, whose index claims 4 GiB inflated and whose stream gives
+// zeros for at least that long (a reader that believes the index inflates it all).
+std::string NbFourGigabytePack(const std::string& name);
 
 // Changes the working directory for the life of the object.
 class NbScopedWorkingDirectory {

@@ -1,0 +1,26 @@
+// A request to end the program, as the work that runs long sees it. A termination signal,
+// or the window manager asking to close the main window, sets it, and it stays set: from
+// then on a script run that goes on is stopped, loads and the loops over a level's
+// entities stop early, and message boxes are no longer shown, so that the orderly close
+// can run at once.
+#pragma once
+
+// Sets the request and writes one byte to the wake-up descriptor, when there is one.
+// Async-signal-safe.
+void NbRequestTermination() noexcept;
+bool NbTerminationRequested() noexcept;
+
+// For long work on the program's thread, between two of its steps: true once a
+// termination request has come. About every 100 ms it also runs the probe, which looks for
+// a request that the toolkit cannot deliver while this work holds the thread.
+bool NbCheckTermination();
+
+// What NbCheckTermination runs; null for none. The program's reads the events that the
+// window system has sent, where a close of the main window becomes a request.
+void NbSetTerminationProbe(void (*probe)());
+
+// A descriptor (a pipe's end) that each request writes one byte to; -1 for none.
+void NbSetTerminationWakeUp(int descriptor) noexcept;
+
+// Forgets a request; for tests, which go through many programs' lives in one process.
+void NbClearTerminationRequest() noexcept;

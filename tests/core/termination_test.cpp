@@ -1,0 +1,78 @@
+// The termination request as long work sees it: one flag, a byte to wake whoever waits on
+// it, and a probe that runs now and then, never on every look.
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/termination.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+int g_probes = 0;
+bool g_probeRequests = false;
+void CountingProbe()
+{
+    ++g_probes;
+    if (g_probeRequests)
+        NbRequestTermination();
+}
+
+class Termination : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_probes = 0;
+        g_probeRequests = false;
+        NbSetTerminationProbe(CountingProbe);
+        // The probe has not run for a while before each test.
+        std::this_thread::sleep_for(150ms);
+    }
+    void TearDown() override
+    {
+        NbSetTerminationProbe(nullptr);
+        NbSetTerminationWakeUp(-1);
+        NbClearTerminationRequest();
+    }
+};
+
+TEST_F(Termination, TheProbeRunsAtMostEveryTenthOfASecondAndItsRequestCounts)
+{
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10000; ++i)
+        EXPECT_FALSE(NbCheckTermination());
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(g_probes, 1);
+    EXPECT_LE(g_probes, 1 + took / 100ms) << "looks in quick succession share one probe";
+    std::this_thread::sleep_for(150ms);
+    g_probeRequests = true;
+    EXPECT_TRUE(NbCheckTermination());
+    EXPECT_EQ(g_probes, 2);
+    EXPECT_TRUE(NbTerminationRequested());
+    // Once requested, the answer needs no probe.
+    EXPECT_TRUE(NbCheckTermination());
+    EXPECT_EQ(g_probes, 2);
+}
+
+TEST_F(Termination, EachRequestWakesTheDescriptorAndTheRequestStays)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    NbSetTerminationWakeUp(ends[1]);
+    EXPECT_FALSE(NbTerminationRequested());
+    NbRequestTermination();
+    NbRequestTermination();
+    char bytes[4] = {};
+    EXPECT_EQ(read(ends[0], bytes, sizeof bytes), 2);
+    EXPECT_TRUE(NbTerminationRequested());
+    EXPECT_TRUE(NbCheckTermination());
+    NbSetTerminationWakeUp(-1);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// The watchdog of the orderly close, each case in a forked copy of the test: a close that
+// does not finish in time ends the process, display mode put back, with a line on standard
+// error; one that finishes, or no request at all, leaves the process alone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/termination.h"
+#include "shell/exit_watchdog.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+// Where the forked copy's restore leaves its mark: a file, opened before the fork.
+int RestoreMark = -1;
+void MarkRestored() noexcept
+{
+    const char mark = 'R';
+    ssize_t ignored = write(RestoreMark, &mark, 1);
+    (void)ignored;
+}
+
+TEST(ExitWatchdog, EndsAProcessWhoseCloseDoesNotFinishInTime)
+{
+    // The watchdog gives the close two seconds.
+    const struct {
+        const char* Name;
+        bool Requested;
+        std::chrono::seconds Busy; // before the watchdog is stopped (the close has finished)
+        int ExitCode;
+        bool Restored;
+    } cases[] = {
+        { "a close that hangs", true, 30s, 1, true },
+        { "a close that finishes", true, 0s, 7, false },
+        { "no request", false, 0s, 7, false },
+        { "no request, busy for longer", false, 3s, 7, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NbTempDir dir;
+        const std::string errors = (dir / "stderr").string();
+        RestoreMark = open((dir / "restored").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(RestoreMark, 0);
+        const auto started = std::chrono::steady_clock::now();
+        const NbForkedEnd end = NbRunForked([&] {
+            if (!std::freopen(errors.c_str(), "w", stderr))
+                return 3;
+            NbClearTerminationRequest();
+            {
+                NbExitWatchdog watchdog(2s, &MarkRestored);
+                if (c.Requested)
+                    NbRequestTermination();
+                std::this_thread::sleep_for(c.Busy);
+            }
+            return 7;
+        });
+        close(RestoreMark);
+        EXPECT_EQ(end.KilledBy, 0);
+        EXPECT_EQ(end.ExitCode, c.ExitCode);
+        EXPECT_EQ(NbTempDir::Read(dir / "restored"), c.Restored ? "R" : "");
+        const std::string said = NbTempDir::Read(dir / "stderr");
+        if (c.Restored) {
+            EXPECT_EQ(said,
+                "nbengine: the program did not close within 2 seconds of the termination "
+                "request; it ends now\n");
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << "ended in time";
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
+} // namespace

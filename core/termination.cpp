@@ -5,13 +5,28 @@
 #include <cerrno>
 #include <chrono>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
+constexpr int64_t NotRequested = -1;
+
 std::atomic<bool> Requested { false };
+// When the first request came, in milliseconds of the monotonic clock.
+std::atomic<int64_t> RequestedAtMs { NotRequested };
 std::atomic<int> WakeUp { -1 };
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+        && std::atomic<int64_t>::is_always_lock_free,
     "set from signal handlers");
+
+// clock_gettime, unlike the C++ clocks, is async-signal-safe; CLOCK_MONOTONIC is the clock
+// steady_clock reads here.
+int64_t MonotonicMs() noexcept
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void (*Probe)() = nullptr;
 std::chrono::steady_clock::time_point LastProbe;
@@ -20,6 +35,8 @@ constexpr auto ProbeEvery = std::chrono::milliseconds(100);
 
 void NbRequestTermination() noexcept
 {
+    int64_t none = NotRequested;
+    RequestedAtMs.compare_exchange_strong(none, MonotonicMs());
     Requested.store(true);
     const int descriptor = WakeUp.load();
     if (descriptor >= 0) {
@@ -34,6 +51,12 @@ void NbRequestTermination() noexcept
 bool NbTerminationRequested() noexcept
 {
     return Requested.load(std::memory_order_relaxed);
+}
+
+int64_t NbTerminationRequestAgeMs() noexcept
+{
+    const int64_t at = RequestedAtMs.load();
+    return at == NotRequested ? -1 : MonotonicMs() - at;
 }
 
 bool NbCheckTermination()
@@ -63,4 +86,5 @@ void NbSetTerminationWakeUp(int descriptor) noexcept
 void NbClearTerminationRequest() noexcept
 {
     Requested.store(false);
+    RequestedAtMs.store(NotRequested);
 }

@@ -1,14 +1,18 @@
 // A request to end the program, as the work that runs long sees it. A termination signal,
 // or the window manager asking to close the main window, sets it, and it stays set: from
-// then on a script run that goes on is stopped, loads and the loops over a level's
+// then on a script run still going a second later is stopped, loads and the loops over a level's
 // entities stop early, and message boxes are no longer shown, so that the orderly close
 // can run at once.
 #pragma once
+
+#include <cstdint>
 
 // Sets the request and writes one byte to the wake-up descriptor, when there is one.
 // Async-signal-safe.
 void NbRequestTermination() noexcept;
 bool NbTerminationRequested() noexcept;
+// Milliseconds since the first request, on the monotonic clock; -1 before any.
+int64_t NbTerminationRequestAgeMs() noexcept;
 
 // For long work on the program's thread, between two of its steps: true once a
 // termination request has come. About every 100 ms it also runs the probe, which looks for

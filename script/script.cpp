@@ -68,16 +68,19 @@ void ReportLoadProblem(const std::string& fileName, const std::string& why)
         GetAppCore().ReportLoadProblem("script", NormaliseDataName(fileName), why);
 }
 
-// The machine's look into a run that goes on: once the program is asked to end, the run
-// is stopped; now and then the probe looks for a close of the window, which the toolkit
-// cannot deliver while a script holds the thread.
+// The machine's look into a run that goes on: a run still going a while after the program
+// was asked to end is stopped; now and then the probe looks for a close of the window,
+// which the toolkit cannot deliver while a script holds the thread. The while is for the
+// handlers that every close runs (level stop, deletions): they finish their work as on
+// any close, and only a run that would hold the close for good is cut.
 int PollForTermination()
 {
     constexpr unsigned ProbeEvery = 16;
+    constexpr int64_t RunsMayFinishMs = 1000;
     static unsigned polls = 0;
-    if (NbTerminationRequested())
-        return AMX_ERR_INTERRUPT;
-    if (++polls % ProbeEvery == 0 && NbCheckTermination())
+    if (!NbTerminationRequested() && ++polls % ProbeEvery == 0)
+        NbCheckTermination();
+    if (NbTerminationRequested() && NbTerminationRequestAgeMs() >= RunsMayFinishMs)
         return AMX_ERR_INTERRUPT;
     return AMX_ERR_NONE;
 }

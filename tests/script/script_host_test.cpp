@@ -1,11 +1,13 @@
 // NbScript: loading through the data files, damaged files, calls by name and by index,
 // owners, and the fault reports of calls and of framed natives.
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include <wx/mstream.h>
 
 #include "core/fault.h"
+#include "core/termination.h"
 #include "script/native_frame.h"
 #include "script/script_event.h"
 #include "tests/script/script_test_support.h"
@@ -281,6 +283,27 @@ TEST_F(ScriptHostTest, ADivisionByZeroShowsItsFaultTextAndOtherMachineErrorsAreO
     script->CallPublic(script->FindPublic("outside"), -(1 << 24), 0, 0, 0, 0);
     EXPECT_EQ(script->GetLastError(), AMX_ERR_MEMACCESS);
     EXPECT_TRUE(Core.Messages.empty());
+}
+
+// A close runs handlers of its own (level stop, deletions): they do their work as on any
+// close. Only a run that goes on a second after the request is stopped, with the
+// termination fault.
+TEST_F(ScriptHostTest, AfterATerminationRequestRunsFinishTheirWorkAndOnlyARunThatGoesOnStops)
+{
+    auto script = Load("host");
+    NbRequestTermination();
+    const auto requested = std::chrono::steady_clock::now();
+    EXPECT_EQ(script->RunPublic("count", 200000), 200000) << "a loop of many turns finishes";
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE);
+    EXPECT_EQ(script->CallPublic(script->FindPublic("count"), 200000, 0, 0, 0, 0), 200000);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE);
+
+    script->RunPublic("spin");
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_INTERRUPT);
+    EXPECT_GE(std::chrono::steady_clock::now() - requested, std::chrono::seconds(1));
+    script->CallPublic(script->FindPublic("spin"), 0, 0, 0, 0, 0);
+    EXPECT_EQ(script->GetLastError(), AMX_ERR_INTERRUPT);
+    NbClearTerminationRequest();
 }
 
 TEST_F(ScriptHostTest, FaultsInCallsAreShownWithTheTextsPlayersKnow)

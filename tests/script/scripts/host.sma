@@ -44,3 +44,20 @@ public recorded(a)
     test_record(1, a);
     return a + 1;
 }
+
+// Loops: one of `n` turns that ends, one that never does.
+public count(n)
+{
+    new i = 0;
+    while (i < n)
+        i++;
+    return i;
+}
+
+public spin()
+{
+    new i = 0;
+    for (;;)
+        i++;
+    return i;
+}

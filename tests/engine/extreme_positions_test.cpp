@@ -15,12 +15,10 @@
 
 #include "core/tga.h"
 
-#include "engine/entity_factory.h"
 #include "engine/game.h"
+#include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
-#include "world/entity.h"
-#include "world/texture.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -49,44 +47,14 @@ protected:
         NbEngine& engine = game.Engine;
         engine.LevelScriptName = "extremes.amx";
         // The level's selected entity: the camera follows it from the start.
-        NbEntity& low = AddSquare(engine, "Low", Low, Low);
+        NbEntity& low = NbAddSolidSquare(engine, "Low", { 255, 255, 255 }, 32, Low, Low);
         engine.SelectedEntities[low.Id] = &low;
-        AddSquare(engine, "High", High, High);
+        NbAddSolidSquare(engine, "High", { 255, 255, 255 }, 32, High, High);
         std::filesystem::create_directories(Data / "levels");
         ASSERT_TRUE(engine.WriteLevelFile("levels/edges.level", false));
         game.ResetGameSettings();
         game.SetStartLevelName("edges.level");
         ASSERT_TRUE(game.SaveSettings("Game.cnf"));
-    }
-
-    // A 32 x 32 white square named `name` at (x, y).
-    static NbEntity& AddSquare(NbEngine& engine, const std::string& name, int32_t x, int32_t y)
-    {
-        auto texture = std::make_unique<NbTexture>();
-        texture->Id = engine.TakeNextId();
-        texture->ParentId = texture->Id;
-        texture->FileName = name + ".tga";
-        texture->Width = texture->Height = 32;
-        texture->TextureWidth = texture->TextureHeight = 32;
-        texture->AllocatePixels();
-        for (size_t i = 0; i < texture->PixelBytes(); ++i)
-            texture->Pixels[i] = 255;
-        texture->UpdateRects();
-
-        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
-        entity->Id = engine.TakeNextId();
-        entity->IsTile = 0;
-        entity->Name = name;
-        entity->X = x;
-        entity->Y = y;
-        entity->Image = texture.get();
-        entity->TextureId = texture->Id;
-        entity->TextureFileName = texture->FileName;
-        engine.TextureIds[texture->FileName] = texture->Id;
-        engine.Textures[texture->Id] = std::move(texture);
-        NbEntity& added = *entity;
-        engine.Entities[added.Id] = std::move(entity);
-        return added;
     }
 
     NbTestAppCore Core;

@@ -14,13 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
+#include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
-#include "world/entity.h"
-#include "world/texture.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -185,34 +183,7 @@ TEST_F(PlayProgram, WhatTheLevelDoesNotCoverShowsItsBackgroundColourEveryFrame)
     WriteLevel("moving.level", [&](NbEngine& engine) {
         engine.LevelScriptName = "mover.amx";
         engine.BackgroundColour = { Background.R, Background.G, Background.B };
-        auto texture = std::make_unique<NbTexture>();
-        texture->Id = engine.TakeNextId();
-        texture->ParentId = texture->Id;
-        texture->FileName = "square.tga";
-        texture->Width = texture->Height = Side;
-        texture->TextureWidth = texture->TextureHeight = Side;
-        texture->AllocatePixels();
-        for (size_t i = 0; i + 3 < texture->PixelBytes(); i += 4) {
-            texture->Pixels[i] = Yellow.R;
-            texture->Pixels[i + 1] = Yellow.G;
-            texture->Pixels[i + 2] = Yellow.B;
-            texture->Pixels[i + 3] = 255;
-        }
-        texture->UpdateRects();
-        std::unique_ptr<NbEntity> square = NbNewEntityOfKind(NbEntityKindEntity);
-        square->Id = engine.TakeNextId();
-        square->IsTile = 0;
-        square->Name = "Square";
-        square->X = -150;
-        square->Y = -Side / 2;
-        square->DrawOrder = 1000;
-        square->Image = texture.get();
-        square->TextureId = texture->Id;
-        square->TextureFileName = texture->FileName;
-        engine.TextureIds[texture->FileName] = texture->Id;
-        engine.Textures[texture->Id] = std::move(texture);
-        const int32_t id = square->Id;
-        engine.Entities[id] = std::move(square);
+        NbAddSolidSquare(engine, "Square", Yellow, Side, -150, -Side / 2).DrawOrder = 1000;
     });
     WriteSettings("moving.level");
 

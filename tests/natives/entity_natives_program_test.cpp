@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/entity_factory.h"
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
+#include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
-#include "world/entity.h"
-#include "world/texture.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -39,56 +37,14 @@ protected:
         NbGame game;
         NbEngine& engine = game.Engine;
         engine.LevelScriptName = "tintlevel.amx";
-        AddSquare(engine, 1, "Plain", Yellow, -130);
-        AddSquare(engine, 2, "Lamp", Blue, -32);
-        AddSquare(engine, 3, "Banner", White, 66);
+        NbAddSolidSquare(engine, "Plain", Yellow, 64, -130, -32).DrawOrder = 1001;
+        NbAddSolidSquare(engine, "Lamp", Blue, 64, -32, -32).DrawOrder = 1002;
+        NbAddSolidSquare(engine, "Banner", White, 64, 66, -32).DrawOrder = 1003;
         std::filesystem::create_directories(Data / "levels");
         ASSERT_TRUE(engine.WriteLevelFile("levels/tint.level", false));
         game.ResetGameSettings();
         game.SetStartLevelName("tint.level");
         ASSERT_TRUE(game.SaveSettings("Game.cnf"));
-    }
-
-    static void AddSquare(
-        NbEngine& engine, int32_t index, const std::string& name, NbRgba colour, int32_t x)
-    {
-        auto texture = std::make_unique<NbTexture>();
-        texture->Id = engine.TakeNextId();
-        texture->ParentId = texture->Id;
-        texture->FileName = AsciiName(name) + ".tga";
-        texture->Width = texture->Height = 64;
-        texture->TextureWidth = texture->TextureHeight = 64;
-        texture->AllocatePixels();
-        for (size_t i = 0; i + 3 < texture->PixelBytes(); i += 4) {
-            texture->Pixels[i] = colour.R;
-            texture->Pixels[i + 1] = colour.G;
-            texture->Pixels[i + 2] = colour.B;
-            texture->Pixels[i + 3] = 255;
-        }
-        texture->UpdateRects();
-
-        std::unique_ptr<NbEntity> entity = NbNewEntityOfKind(NbEntityKindEntity);
-        entity->Id = engine.TakeNextId();
-        entity->IsTile = 0;
-        entity->Name = name;
-        entity->X = x;
-        entity->Y = -32;
-        entity->DrawOrder = 1000 + index;
-        entity->Image = texture.get();
-        entity->TextureId = texture->Id;
-        entity->TextureFileName = texture->FileName;
-        engine.TextureIds[texture->FileName] = texture->Id;
-        engine.Textures[texture->Id] = std::move(texture);
-        const int32_t id = entity->Id;
-        engine.Entities[id] = std::move(entity);
-    }
-
-    static std::string AsciiName(const std::string& name)
-    {
-        std::string lower = name;
-        for (char& c : lower)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return lower;
     }
 
     NbTestAppCore Core;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_x.h"
@@ -269,58 +273,84 @@ TEST_F(ProgramOnAScreenOfTheGamesSize, TheWindowAndItsCanvasMeasureExactlyTheScr
 // Settings files that once crashed the start or held it for minutes: the program starts
 // with the defaults for what it refuses, says what it refused on its standard error, and
 // ends on a termination request.
-TEST_F(Program, SettingsThatWouldStopTheStartAreRefusedAndTheProgramStillStartsAndEnds)
+struct RefusedSettings {
+    const char* Name;
+    std::string (*File)();
+    std::vector<std::string> Said; // on standard error
+};
+
+void PrintTo(const RefusedSettings& settings, std::ostream* out)
 {
-    std::string randomBytes(4096, '\0');
-    uint32_t seed = 12345;
-    for (char& byte : randomBytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<char>(seed >> 24);
-    }
-    std::string manyKeys;
-    for (int i = 0; i < 200000; ++i)
-        manyKeys += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
-    const std::string title = std::string("AppTitle=") + Title + "\n";
-    const std::string refusedFile = "GameEngine.cnf is not read: ";
-    const struct {
-        const char* Name;
-        std::string File;
-        std::vector<std::string> Said; // on standard error
-    } cases[] = {
-        { "sizes 0 and -1", title + "SizeX=0\nSizeY=-1\n",
-            { "SizeX=0 is outside 1 to 8192; 800 is used.",
-                "SizeY=-1 is outside 1 to 8192; 600 is used." } },
-        { "a game of one pixel", title + "SizeX=1\nSizeY=1\n", {} },
-        { "sizes far too large, full screen on",
-            title + "SizeX=100000\nSizeY=100000\nFullScreen=1\n",
-            { "SizeX=100000 is outside", "SizeY=100000 is outside" } },
-        { "the largest integers", title + "SizeX=2147483647\nSizeY=2147483647\n",
-            { "SizeX=2147483647 is outside", "SizeY=2147483647 is outside" } },
-        { "a plain text file", title + "SizeX=640\nSizeY=480\n", {} },
-        { "random bytes", randomBytes, { refusedFile + "it is not a text file" } },
-        { "a line of 10 MiB", title + "AppDir=" + std::string(10 << 20, 'x') + "\n",
-            { refusedFile + "it is larger than 64 KiB" } },
-        { "200,000 keys", title + manyKeys, { refusedFile + "it is larger than 64 KiB" } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        WriteSettings(c.File);
-        auto program = Start();
-        // The window is named after the title, or after the program with the defaults.
-        const unsigned long window = WaitForWindow(std::string("^(") + Title + "|nbengine)$");
-        ASSERT_NE(window, 0u) << program->Stderr();
-        for (const std::string& said : c.Said)
-            EXPECT_NE(program->Stderr().find(said), std::string::npos) << program->Stderr();
-        if (c.Said.empty()) {
-            EXPECT_EQ(program->Stderr().find("GameEngine.cnf"), std::string::npos)
-                << program->Stderr();
-        }
-        program->SendSignal(SIGTERM);
-        ASSERT_TRUE(program->Wait(30s)) << "the termination request did not end the program";
-        EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
-        EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
-        EXPECT_EQ(NbTempDir::Read(Data / "GameEngine.cnf"), c.File) << "the file stays as it was";
-        ASSERT_TRUE(WaitUntilGone(std::string("^(") + Title + "|nbengine)$"));
-    }
+    *out << settings.Name;
 }
+
+std::string TitleLine()
+{
+    return std::string("AppTitle=") + Title + "\n";
+}
+
+const std::string RefusedFile = "GameEngine.cnf is not read: ";
+
+const RefusedSettings RefusedSettingsCases[] = {
+    { "SizesZeroAndMinusOne", [] { return TitleLine() + "SizeX=0\nSizeY=-1\n"; },
+        { "SizeX=0 is outside 1 to 8192; 800 is used.",
+            "SizeY=-1 is outside 1 to 8192; 600 is used." } },
+    { "AGameOfOnePixel", [] { return TitleLine() + "SizeX=1\nSizeY=1\n"; }, {} },
+    { "SizesFarTooLargeFullScreenOn",
+        [] { return TitleLine() + "SizeX=100000\nSizeY=100000\nFullScreen=1\n"; },
+        { "SizeX=100000 is outside", "SizeY=100000 is outside" } },
+    { "TheLargestIntegers", [] { return TitleLine() + "SizeX=2147483647\nSizeY=2147483647\n"; },
+        { "SizeX=2147483647 is outside", "SizeY=2147483647 is outside" } },
+    { "APlainTextFile", [] { return TitleLine() + "SizeX=640\nSizeY=480\n"; }, {} },
+    { "RandomBytes",
+        [] {
+            std::string bytes(4096, '\0');
+            uint32_t seed = 12345;
+            for (char& byte : bytes) {
+                seed = seed * 1664525u + 1013904223u;
+                byte = static_cast<char>(seed >> 24);
+            }
+            return bytes;
+        },
+        { RefusedFile + "it is not a text file" } },
+    { "ALineOf10MiB", [] { return TitleLine() + "AppDir=" + std::string(10 << 20, 'x') + "\n"; },
+        { RefusedFile + "it is larger than 64 KiB" } },
+    { "TwoHundredThousandKeys",
+        [] {
+            std::string keys = TitleLine();
+            for (int i = 0; i < 200000; ++i)
+                keys += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+            return keys;
+        },
+        { RefusedFile + "it is larger than 64 KiB" } },
+};
+
+class RefusedSettingsProgram : public Program,
+                               public ::testing::WithParamInterface<RefusedSettings> { };
+
+TEST_P(RefusedSettingsProgram, StartsWithTheDefaultsSaysWhatItRefusedAndEnds)
+{
+    const RefusedSettings& c = GetParam();
+    const std::string file = c.File();
+    WriteSettings(file);
+    auto program = Start();
+    // The window is named after the title, or after the program with the defaults.
+    const unsigned long window = WaitForWindow(std::string("^(") + Title + "|nbengine)$");
+    ASSERT_NE(window, 0u) << program->Stderr();
+    for (const std::string& said : c.Said)
+        EXPECT_NE(program->Stderr().find(said), std::string::npos) << program->Stderr();
+    if (c.Said.empty()) {
+        EXPECT_EQ(program->Stderr().find("GameEngine.cnf"), std::string::npos) << program->Stderr();
+    }
+    program->SendSignal(SIGTERM);
+    ASSERT_TRUE(program->Wait(30s)) << "the termination request did not end the program";
+    EXPECT_EQ(program->KilledBy, 0) << program->Stderr();
+    EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
+    EXPECT_EQ(NbTempDir::Read(Data / "GameEngine.cnf"), file) << "the file stays as it was";
+    ASSERT_TRUE(WaitUntilGone(std::string("^(") + Title + "|nbengine)$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RefusedSettingsProgram,
+    ::testing::ValuesIn(RefusedSettingsCases),
+    [](const ::testing::TestParamInfo<RefusedSettings>& info) { return info.param.Name; });
 } // namespace

@@ -23,6 +23,24 @@ protected:
         return panel;
     }
 
+    // Applies the panel, OK answering any message, and checks that it said the library lacks
+    // the sequence `missing`, or said nothing where `missing` is null.
+    void ApplySayingMissing(Anim* panel, const char* missing)
+    {
+        Prompts.Asked.clear();
+        Prompts.MessageAnswers = { wxOK };
+        panel->ApplyToEntity();
+        if (missing == nullptr) {
+            EXPECT_TRUE(Prompts.Asked.empty());
+            Prompts.MessageAnswers.clear();
+            return;
+        }
+        ASSERT_EQ(Prompts.Asked.size(), 1u);
+        EXPECT_EQ(Prompts.Asked[0].Text,
+            std::string("The sequence name ( ") + missing + " ) not found in the animfile.");
+        EXPECT_EQ(Prompts.Asked[0].Caption, missing);
+    }
+
     // The texts a cell's choice editor offers.
     static std::vector<std::string> Choices(wxGrid* grid, int row)
     {
@@ -101,18 +119,7 @@ TEST_F(AnimPanel, OkPlaysTheSequenceTheWordsNameOrSaysItIsMissing)
         NbAnimateEntity& hero = AddHero(++id);
         Anim* panel = Make(hero);
         SetValue(panel->Grid, c.Row, c.Text);
-        Prompts.Asked.clear();
-        Prompts.MessageAnswers = { wxOK };
-        panel->ApplyToEntity();
-        if (c.Missing != nullptr) {
-            ASSERT_EQ(Prompts.Asked.size(), 1u);
-            EXPECT_EQ(Prompts.Asked[0].Text,
-                std::string("The sequence name ( ") + c.Missing + " ) not found in the animfile.");
-            EXPECT_EQ(Prompts.Asked[0].Caption, c.Missing);
-        } else {
-            EXPECT_TRUE(Prompts.Asked.empty());
-            Prompts.MessageAnswers.clear();
-        }
+        ApplySayingMissing(panel, c.Missing);
         if (c.Sequence != nullptr) {
             EXPECT_EQ(hero.CurrentSequence, hero.Library->FindSequence(c.Sequence));
         }
@@ -205,17 +212,7 @@ TEST_F(AnimPanel, OkWithoutEditsStillSaysASequenceTheEntityCannotPlay)
         e.SetSequenceWords(c.Words);
         const std::string before = Snapshot(e);
         Anim* panel = Make(e);
-        Prompts.Asked.clear();
-        Prompts.MessageAnswers = { wxOK };
-        panel->ApplyToEntity();
-        if (c.Missing != nullptr) {
-            ASSERT_EQ(Prompts.Asked.size(), 1u);
-            EXPECT_EQ(Prompts.Asked[0].Text,
-                std::string("The sequence name ( ") + c.Missing + " ) not found in the animfile.");
-            EXPECT_EQ(Prompts.Asked[0].Caption, c.Missing);
-        } else {
-            EXPECT_TRUE(Prompts.Asked.empty());
-        }
+        ApplySayingMissing(panel, c.Missing);
         EXPECT_EQ(Snapshot(e), before) << "nothing was edited";
         panel->Destroy();
     }

@@ -16,6 +16,7 @@
 #include "core/tga.h"
 
 #include "engine/game.h"
+#include "tests/engine/game_folder.h"
 #include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
@@ -50,11 +51,7 @@ protected:
         NbEntity& low = NbAddSolidSquare(engine, "Low", { 255, 255, 255 }, 32, Low, Low);
         engine.SelectedEntities[low.Id] = &low;
         NbAddSolidSquare(engine, "High", { 255, 255, 255 }, 32, High, High);
-        std::filesystem::create_directories(Data / "levels");
-        ASSERT_TRUE(engine.WriteLevelFile("levels/edges.level", false));
-        game.ResetGameSettings();
-        game.SetStartLevelName("edges.level");
-        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+        ASSERT_TRUE(NbWriteStartLevel(game, "edges.level"));
     }
 
     NbTestAppCore Core;

@@ -15,6 +15,7 @@
 
 #include "engine/entity_factory.h"
 #include "engine/game.h"
+#include "tests/engine/game_folder.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "world/entity.h"
@@ -98,11 +99,7 @@ protected:
         entity->IsTile = 0;
         entity->ScriptFileName = "keys.amx";
         game.Engine.Entities[7] = std::move(entity);
-        std::filesystem::create_directories(Data / "levels");
-        ASSERT_TRUE(game.Engine.WriteLevelFile("levels/play.level", false));
-        game.ResetGameSettings();
-        game.SetStartLevelName("play.level");
-        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+        ASSERT_TRUE(NbWriteStartLevel(game, "play.level"));
         SettingsWritten = NbTempDir::Read(Data / "Game.cnf");
     }
 

@@ -16,6 +16,7 @@
 
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
+#include "tests/engine/game_folder.h"
 #include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
@@ -58,9 +59,7 @@ protected:
     {
         NbScopedWorkingDirectory inData(Data.Path());
         NbGame game;
-        game.ResetGameSettings();
-        game.SetStartLevelName(startLevel);
-        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+        ASSERT_TRUE(NbWriteStartSettings(game, startLevel));
     }
 
     // Starts the program in the game's folder and waits for its window.

@@ -9,6 +9,7 @@
 
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
+#include "tests/engine/game_folder.h"
 #include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
@@ -40,11 +41,7 @@ protected:
         NbAddSolidSquare(engine, "Plain", Yellow, 64, -130, -32).DrawOrder = 1001;
         NbAddSolidSquare(engine, "Lamp", Blue, 64, -32, -32).DrawOrder = 1002;
         NbAddSolidSquare(engine, "Banner", White, 64, 66, -32).DrawOrder = 1003;
-        std::filesystem::create_directories(Data / "levels");
-        ASSERT_TRUE(engine.WriteLevelFile("levels/tint.level", false));
-        game.ResetGameSettings();
-        game.SetStartLevelName("tint.level");
-        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+        ASSERT_TRUE(NbWriteStartLevel(game, "tint.level"));
     }
 
     NbTestAppCore Core;

@@ -21,6 +21,7 @@
 #include "core/tga.h"
 #include "engine/entity_factory.h"
 #include "engine/game.h"
+#include "tests/engine/game_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
@@ -292,9 +293,7 @@ protected:
         NbScopedWorkingDirectory inData(Data.Path());
         GetParam().Make(Data);
         NbGame game;
-        game.ResetGameSettings();
-        game.SetStartLevelName("start.level");
-        ASSERT_TRUE(game.SaveSettings("Game.cnf"));
+        ASSERT_TRUE(NbWriteStartSettings(game, "start.level"));
         SettingsWritten = NbTempDir::Read(Data / "Game.cnf");
     }
 

@@ -16,6 +16,7 @@
 #include <wx/image.h>
 
 #include "core/image.h"
+#include "core/termination.h"
 #include "render/gl_check.h"
 #include "render/render_buffer.h"
 
@@ -235,7 +236,7 @@ void NbRenderer::Clear(bool withColour)
 
 void NbRenderer::Present()
 {
-    if (!CanvasWindow)
+    if (!CanvasWindow || Ending())
         return;
     Flush();
     if (Scaled.Active())

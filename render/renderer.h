@@ -111,6 +111,7 @@ public:
     void SetProjectionCentre(double centreX, double centreY);
     void SetClearColour(const wxColour& colour);
     void Clear(bool withColour);
+    // Shows the frame drawn; nothing once the program is asked to end (see Ending).
     void Present();
     void SetGamma(float gamma);
     // Puts the gamma ramp read at InitGL back, then releases every record.
@@ -226,6 +227,12 @@ private:
     void QueueSprite(const NbRenderTexture& texture, const NbSprite& sprite);
     void DrawUntexturedQuads(
         const int32_t* vertices, int quads, float red, float green, float blue, float opacity);
+    // True once the program is asked to end: what would still be drawn is never seen, so
+    // lines, filled quads and the swap are left out. A script that draws without end would
+    // otherwise hold the orderly close while a software driver fills what it queued (seconds
+    // a frame). The look also probes for a close of the window, which such a script would
+    // otherwise see only after thousands of its turns.
+    static bool Ending();
     NbGammaRamp& GammaRamp();
     void OnCanvasDestroy(wxWindowDestroyEvent& event);
 

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 
 #include "core/image.h"
+#include "core/termination.h"
 #include "render/gl_check.h"
 #include "render/render_buffer.h"
 #include "render/render_quad.h"
@@ -53,6 +54,11 @@ float Component(unsigned char value)
 }
 
 } // namespace
+
+bool NbRenderer::Ending()
+{
+    return NbCheckTermination();
+}
 
 // ---------------------------------------------------------------- the batch
 
@@ -331,6 +337,8 @@ void NbRenderer::DeleteList(uint32_t list)
 void NbRenderer::DrawUntexturedQuads(
     const int32_t* vertices, int quads, float red, float green, float blue, float opacity)
 {
+    if (Ending())
+        return;
     Flush();
     SetBlendMode(NbBlendAlpha);
     NB_GL(glBindTexture(GL_TEXTURE_2D, 0));
@@ -381,6 +389,8 @@ void NbRenderer::DrawLetterbox(float opacity, int32_t barHeight)
 
 void NbRenderer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const wxColour& colour)
 {
+    if (Ending())
+        return;
     Flush();
     NB_GL(glLoadIdentity());
     ChooseLineBlendMode();

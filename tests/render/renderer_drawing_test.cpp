@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/image.h"
+#include "core/termination.h"
 #include "tests/render/renderer_fixture.h"
 
 namespace {
@@ -292,6 +293,24 @@ TEST_F(DrawingTest, FillsIgnoreDepthAndLeaveItAlone)
     EXPECT_EQ(Read().At(12, 12), Green) << "a fill covers the nearest sprite";
     Sprite(red, 20, 20, -100);
     EXPECT_EQ(Read().At(22, 22), Red) << "a fill writes no depth";
+}
+
+TEST_F(DrawingTest, OnceTheProgramIsAskedToEndLinesAndFillsDrawNothing)
+{
+    const int32_t red = Texture(SolidImage(8, 8, Red));
+    Renderer.FillRect(0, 0, 8, 8, *wxGREEN, 1);
+    NbRequestTermination();
+    Renderer.DrawLine(1, 20, 30, 20, *wxWHITE);
+    Renderer.FillRect(20, 0, 10, 10, *wxBLUE, 1);
+    Renderer.FillScreen(*wxWHITE, 1);
+    Renderer.DrawLetterbox(1, 4);
+    Sprite(red, 40, 30);
+    const NbSnapshot shot = Read();
+    NbClearTerminationRequest();
+    EXPECT_EQ(shot.Cover(Green).Count, 64) << "what was drawn before the request stays";
+    EXPECT_EQ(shot.Cover(Red).Count, 64) << "sprites still draw";
+    EXPECT_EQ(shot.CountOther(Black), 128);
+    ExpectDrawingStateRestored(Renderer, "drawing after the request");
 }
 
 TEST_F(DrawingTest, LetterboxDrawsTwoBarsOfTheGivenHeight)

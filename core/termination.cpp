@@ -12,8 +12,9 @@ namespace {
 constexpr int64_t NotRequested = -1;
 
 std::atomic<bool> Requested { false };
-// When the first request came, in milliseconds of the monotonic clock.
-std::atomic<int64_t> RequestedAtMs { NotRequested };
+// When the first request came, in nanoseconds of the monotonic clock: whole milliseconds
+// on both ends would make an age of 1,000 out of 999.1 real ones.
+std::atomic<int64_t> RequestedAtNs { NotRequested };
 std::atomic<int> WakeUp { -1 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free
         && std::atomic<int64_t>::is_always_lock_free,
@@ -21,11 +22,11 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 // clock_gettime, unlike the C++ clocks, is async-signal-safe; CLOCK_MONOTONIC is the clock
 // steady_clock reads here.
-int64_t MonotonicMs() noexcept
+int64_t MonotonicNs() noexcept
 {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void (*Probe)() = nullptr;
@@ -36,7 +37,7 @@ constexpr auto ProbeEvery = std::chrono::milliseconds(100);
 void NbRequestTermination() noexcept
 {
     int64_t none = NotRequested;
-    RequestedAtMs.compare_exchange_strong(none, MonotonicMs());
+    RequestedAtNs.compare_exchange_strong(none, MonotonicNs());
     Requested.store(true);
     const int descriptor = WakeUp.load();
     if (descriptor >= 0) {
@@ -55,8 +56,8 @@ bool NbTerminationRequested() noexcept
 
 int64_t NbTerminationRequestAgeMs() noexcept
 {
-    const int64_t at = RequestedAtMs.load();
-    return at == NotRequested ? -1 : MonotonicMs() - at;
+    const int64_t at = RequestedAtNs.load();
+    return at == NotRequested ? -1 : (MonotonicNs() - at) / 1000000;
 }
 
 bool NbCheckTermination()
@@ -86,5 +87,5 @@ void NbSetTerminationWakeUp(int descriptor) noexcept
 void NbClearTerminationRequest() noexcept
 {
     Requested.store(false);
-    RequestedAtMs.store(NotRequested);
+    RequestedAtNs.store(NotRequested);
 }

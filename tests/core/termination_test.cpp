@@ -75,4 +75,21 @@ TEST_F(Termination, EachRequestWakesTheDescriptorAndTheRequestStays)
     close(ends[1]);
 }
 
+// The age decides when a script run is cut: it may lag the real time by under a
+// millisecond, never run ahead of it, or a run would be cut before its second was up.
+TEST_F(Termination, TheRequestsAgeIsNeverAheadOfTheTimeSinceIt)
+{
+    EXPECT_EQ(NbTerminationRequestAgeMs(), -1);
+    const auto before = std::chrono::steady_clock::now();
+    NbRequestTermination();
+    // Long enough to cross many millisecond boundaries at every phase of the clock.
+    while (std::chrono::steady_clock::now() - before < 50ms) {
+        const int64_t age = NbTerminationRequestAgeMs();
+        const auto elapsed = std::chrono::steady_clock::now() - before;
+        ASSERT_LE(std::chrono::milliseconds(age), elapsed);
+    }
+    NbRequestTermination();
+    EXPECT_GE(NbTerminationRequestAgeMs(), 49) << "a later request keeps the first one's time";
+}
+
 } // namespace

@@ -291,8 +291,8 @@ TEST_F(ScriptHostTest, ADivisionByZeroShowsItsFaultTextAndOtherMachineErrorsAreO
 TEST_F(ScriptHostTest, AfterATerminationRequestRunsFinishTheirWorkAndOnlyARunThatGoesOnStops)
 {
     auto script = Load("host");
-    NbRequestTermination();
     const auto requested = std::chrono::steady_clock::now();
+    NbRequestTermination();
     EXPECT_EQ(script->RunPublic("count", 200000), 200000) << "a loop of many turns finishes";
     EXPECT_EQ(script->GetLastError(), AMX_ERR_NONE);
     EXPECT_EQ(script->CallPublic(script->FindPublic("count"), 200000, 0, 0, 0, 0), 200000);

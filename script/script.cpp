@@ -387,10 +387,10 @@ void NbScript::ReportCallFault(int code, int32_t index)
     switch (code) {
     case NbFaultAccessViolation:
     case NbFaultDivideByZero:
+    case NbFaultTerminationRequest:
         text += std::string(NbFaultName(code)) + " at " + FileName + " :: " + std::to_string(index);
         break;
     case NbFaultIllegalInstruction:
-    case NbFaultTerminationRequest:
     case NbFaultAbnormalTermination:
         text += std::string(NbFaultName(code)) + " at Call";
         break;
@@ -404,16 +404,17 @@ void NbScript::ReportCallFault(int code, int32_t index)
 void NbScript::ReportRunFault(int code, const std::string& name)
 {
     // The texts differ by a blank and by how "main" is named; scripts' players have seen
-    // them as they are.
+    // them as they are. A run cut by a termination request is our machine's own check, and
+    // names its script and public as the other faults the machine detects do.
     const std::string publicName = name.empty() ? "main" : name;
     std::string text = "Fatal Script Error: ";
     switch (code) {
     case NbFaultAccessViolation:
     case NbFaultDivideByZero:
+    case NbFaultTerminationRequest:
         text += std::string(NbFaultName(code)) + " at " + FileName + " :: " + publicName;
         break;
     case NbFaultIllegalInstruction:
-    case NbFaultTerminationRequest:
     case NbFaultAbnormalTermination:
         text += std::string(NbFaultName(code)) + " at  " + FileName + " :: " + name;
         break;

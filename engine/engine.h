@@ -142,7 +142,8 @@ public:
     // and dragging (only while no level runs)
     virtual NbKeyResult OnGamePadDown(const NbKeyPress& key);
     virtual NbKeyResult OnGamePadUp(const NbKeyPress& key);
-    // Some joystick button went down; the loop polls the buttons themselves.
+    // Some joystick button went down; the loop polls the buttons themselves and takes the
+    // press there.
     void OnJoyButtonDown();
     // A left click at canvas pixel (x, y) of a canvas of width x height: the topmost entity
     // under it becomes the selection, followed by the camera.
@@ -399,6 +400,9 @@ private:
     void EndGameLoop();
     void ReportLoopFault(int code);
     void ClearInputFlags();
+    // A key or button press: the fade-in, time-out and fade-out running when it came end
+    // now, before its handlers run, so that what they (or anything later) start plays whole.
+    void TakePress();
     void NudgeFollowedEntity(int keyCode);
     void Pick(int x, int y, int width, int height, bool leaveFirst);
     void StartRegistrations(NbScript* script);
@@ -425,8 +429,10 @@ private:
     // counted one down, or the level's start): a level with a time-out asks for its next
     // level only once, so that a next level that cannot be had is not tried every pass.
     bool CountdownsOver = false;
-    // The joystick's buttons held at the last poll (bit n - 1 for button n).
+    // The joystick's buttons held at the last poll (bit n - 1 for button n), as their events
+    // have them (a level's start clears it) and as the device has them (every button).
     uint32_t JoystickButtons = 0;
+    uint32_t JoystickHeld = 0;
 };
 
 // The engine the script natives act on: the one constructed last that still exists (the

@@ -265,10 +265,6 @@ void NbEngine::RunPass()
     if (direction != CurrentDirection)
         ChangeDirection(direction);
 
-    // A key or button press cuts the fades and the time-out short.
-    if (AnyInput != 0)
-        TimeOutLeft = FadeInLeft = FadeOutLeft = 0;
-
     // Passes shorter than a tick hand their time on, so that fast passes (no swap
     // interval) still add up to ticks instead of never ticking.
     const int64_t tickMs = int64_t(CarriedMs) + PassElapsedMs;
@@ -308,6 +304,11 @@ void NbEngine::PollJoystick(NbDirectionFlags& flags, int32_t& direction)
         // Edges of the joystick's own buttons: a game-pad key holding the same button is
         // not released by a joystick button that is merely up.
         const uint32_t buttons = joystick->GetButtonState();
+        // Only a button the device reports newly down is a press that cuts the countdowns;
+        // one held into a new level makes its events again, but was pressed before it.
+        if ((buttons & ~JoystickHeld) != 0)
+            TakePress();
+        JoystickHeld = buttons;
         for (int32_t n = 1; n <= PadButtons; ++n) {
             const uint32_t bit = 1u << (n - 1);
             const bool held = (buttons & bit) != 0;
@@ -322,7 +323,7 @@ void NbEngine::PollJoystick(NbDirectionFlags& flags, int32_t& direction)
             JoystickButtons = held ? JoystickButtons | bit : JoystickButtons & ~bit;
         }
     } else {
-        JoystickButtons = 0;
+        JoystickButtons = JoystickHeld = 0;
     }
 
     if (NbJoystick* joystick = UsableJoystick(); joystick != nullptr && joystick->HasPOV()) {

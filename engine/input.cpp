@@ -79,13 +79,13 @@ NbKeyResult NbEngine::OnGamePadDown(const NbKeyPress& key)
         return NbKeyResult::Skipped;
     }
     if (uint8_t* arrow = ArrowFlag(*this, key.KeyCode)) {
-        AnyInput = 1;
+        TakePress();
         *arrow = 1;
         return NbKeyResult::Consumed;
     }
     if (key.KeyCode == KeyF12)
         return NbKeyResult::Skipped;
-    AnyInput = 1;
+    TakePress();
     // A held key repeats its key event but presses its buttons once; a key bound to several
     // slots presses each, lower slot first. Handlers may rebind keys meanwhile.
     for (int32_t n = 1; n <= PadButtons; ++n) {
@@ -106,7 +106,7 @@ NbKeyResult NbEngine::OnGamePadUp(const NbKeyPress& key)
     if (Running == 0)
         return NbKeyResult::Consumed;
     if (uint8_t* arrow = ArrowFlag(*this, key.KeyCode)) {
-        AnyInput = 1;
+        TakePress();
         *arrow = 0;
         return NbKeyResult::Consumed;
     }
@@ -126,7 +126,15 @@ NbKeyResult NbEngine::OnGamePadUp(const NbKeyPress& key)
 
 void NbEngine::OnJoyButtonDown()
 {
+    // The toolkit's event may come before or after the loop's poll sees the button, so the
+    // poll alone cuts the countdowns, right before the button's handlers run.
     AnyInput = 1;
+}
+
+void NbEngine::TakePress()
+{
+    AnyInput = 1;
+    TimeOutLeft = FadeInLeft = FadeOutLeft = 0;
 }
 
 void NbEngine::NudgeFollowedEntity(int keyCode)

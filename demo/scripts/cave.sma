@@ -69,9 +69,6 @@ public OnButtonDown(other, button, value1, value2, value3)
 public OnKeyDown(other, key, shift, control, alt)
     HandleCommonKey(key);
 
-public OnLeave(ms)
-    LeaveGame();
-
 /* A red square for every life left, drawn over the finished frame at the top right. */
 public OnEndFrame(other, parameter, value1, value2, value3)
 {

@@ -60,9 +60,6 @@ public OnButtonDown(other, button, value1, value2, value3)
 public OnKeyDown(other, key, shift, control, alt)
     HandleCommonKey(key);
 
-public OnLeave(ms)
-    LeaveGame();
-
 /* After each frame: a ring round every gem within reach of the player, so that he sees
    where to go. The area is centred on his feet. */
 public OnEndFrame(other, parameter, value1, value2, value3)

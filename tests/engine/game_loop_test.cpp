@@ -240,6 +240,85 @@ TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
     EXPECT_EQ(Game.FadeOn, 0);
 }
 
+TEST_F(GameLoop, APressCutsWhatWasRunningAndWhatItsOwnHandlersStartPlaysWhole)
+{
+    // The press comes at the third pump, 100 ms a pass, during a 1 s fade-in of a level with a
+    // 5 s time-out. The handler of key 'A' or of joystick button 1 fades out for 1 s and
+    // ends the game, as a script's SetFadeoutTime(1000) and ExitProgram() do.
+    const struct {
+        const char* Name;
+        int KeyAtPump; // 0: none
+        int ButtonAtPump; // the joystick's button 1 held from this pump on; 0: never
+        int ToolkitEventAtPump; // the toolkit's own joystick event; 0: none
+        int SecondKeyAtPump; // key 'B', whose handler does nothing; 0: none
+        int EndsAtPump;
+        size_t FadeOutFrames;
+    } cases[] = {
+        // The cut fade-in and time-out leave the handler's 1 ms time-out (one pass), then 10
+        // passes of fade-out and the pass that finds it all over.
+        { "a key", 3, 0, 0, 0, 15, 10 },
+        { "a button, the toolkit's event before the poll", 0, 3, 3, 0, 15, 10 },
+        { "a button, the toolkit's event after the poll", 0, 3, 4, 0, 15, 10 },
+        { "a second press cuts the fade-out the first one started", 3, 0, 0, 6, 7, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        SetLevelScript("recorder.amx");
+        Engine.TimeOut = 5;
+        Engine.FadeIn = 1;
+        Engine.FadeOut = 0;
+        Host.Stick = NbFakeJoystick();
+        Host.Stick.Ok = true;
+        Host.Stick.CentreStick();
+        Engine.StartLevel();
+        Recorder().OnRecord = [&](const LoopRecord& record) {
+            const bool fades = (record.Values[0] == NBEVENT_ONKEYDOWN && record.Values[1] == 'A')
+                || (record.Values[0] == NBEVENT_ONBUTTONDOWN && record.Values[1] == 1);
+            if (fades) {
+                Engine.SetFadeOutTime(1000);
+                Engine.RequestExit();
+            }
+        };
+        Host.PassMs = 100;
+        const int before = Host.Pumps;
+        const int pressAt = c.KeyAtPump != 0 ? c.KeyAtPump : c.ButtonAtPump;
+        std::vector<float> fadeOut;
+        bool pressed = false;
+        Host.OnRender = [&] {
+            if (pressed && Game.FadeOn != 0)
+                fadeOut.push_back(Game.FadeLevel);
+        };
+        Host.OnPump = [&] {
+            const int pump = Host.Pumps - before;
+            if (pump == c.KeyAtPump)
+                KeyDown('A');
+            if (pump == c.ButtonAtPump)
+                Host.Stick.Buttons = 1;
+            if (pump == c.ToolkitEventAtPump)
+                Game.OnJoyButtonDown();
+            if (pump == c.SecondKeyAtPump)
+                KeyDown('B');
+            pressed = pump >= pressAt;
+            if (pump >= 40)
+                Engine.CloseRequested = 1;
+        };
+        Engine.RunValue = 20;
+
+        Engine.RunGameLoop();
+
+        EXPECT_EQ(Host.Pumps - before, c.EndsAtPump);
+        EXPECT_EQ(fadeOut.size(), c.FadeOutFrames) << ::testing::PrintToString(fadeOut);
+        for (size_t i = 0; i < fadeOut.size(); ++i)
+            EXPECT_FLOAT_EQ(fadeOut[i], 0.1f * float(i + 1)) << "frame " << i;
+        Recorder().OnRecord = nullptr;
+        Host.OnPump = nullptr;
+        Host.OnRender = nullptr;
+        Engine.CloseRequested = 0;
+    }
+}
+
 TEST_F(GameLoop, ALevelWithoutTimeOutUsesUpItsMillisecondsAndRunsUntilClosed)
 {
     Engine.StartLevel();

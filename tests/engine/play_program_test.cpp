@@ -1,7 +1,8 @@
 // Small games played by the program on an X server of its own, each made by the test: a
 // level script that gives a new entity its script, a one-shot timer that comes due during a
 // pause, a level whose time-out leads on to the next, a level whose background shows round
-// a moving square, and a level that asks for a level that is not there. What the scripts
+// a moving square, a key handler that fades out and ends the game, and a level that asks
+// for a level that is not there. What the scripts
 // did is read from "Game.cnf" (the game properties they added, written when the game
 // ends), from standard error and from the screen.
 #include <algorithm>
@@ -191,23 +192,26 @@ TEST_F(PlayProgram, WhatTheLevelDoesNotCoverShowsItsBackgroundColourEveryFrame)
     // Two pictures of the square at places far apart: each shows one square on the
     // background, and nothing of where it was before.
     NbScreenshot first;
-    NbWaitUntil(
+    ASSERT_TRUE(NbWaitUntil(
         [&] {
             first = NbScreenshot::Take(Session.Display(), window);
             return first.Count(Yellow) > 0;
         },
-        30s);
+        30s))
+        << "the square never showed\n"
+        << Program->Stderr();
     const auto start = first.Centroid(Yellow);
     ASSERT_TRUE(start.has_value()) << Program->Stderr();
     NbScreenshot later;
-    NbWaitUntil(
+    ASSERT_TRUE(NbWaitUntil(
         [&] {
             later = NbScreenshot::Take(Session.Display(), window);
             const auto now = later.Centroid(Yellow);
             return now && std::abs(now->X - start->X) > 2 * Side;
         },
-        30s);
-    ASSERT_FALSE(later.Empty());
+        30s))
+        << "the square did not move\n"
+        << Program->Stderr();
     for (const NbScreenshot* shot : { &first, &later }) {
         const size_t all = static_cast<size_t>(shot->Width()) * shot->Height();
         EXPECT_LE(shot->Count(Yellow), size_t(Side * Side)) << "one square, no trail";
@@ -217,6 +221,56 @@ TEST_F(PlayProgram, WhatTheLevelDoesNotCoverShowsItsBackgroundColourEveryFrame)
     }
 
     Close(window);
+}
+
+TEST_F(PlayProgram, AFadeOutThatAKeysOwnHandlerStartsPlaysBeforeTheGameEnds)
+{
+    constexpr NbRgba Background { 200, 200, 200 };
+    constexpr NbRgba Black { 0, 0, 0 };
+    AddScripts({ "fadekey.amx" });
+    WriteLevel("fading.level", [&](NbEngine& engine) {
+        engine.LevelScriptName = "fadekey.amx";
+        engine.BackgroundColour = { Background.R, Background.G, Background.B };
+        // A frame is drawn, and faded, only while something is in view: a square of the
+        // background's colour, so that the whole picture is of that colour.
+        NbAddSolidSquare(engine, "Square", Background, 32, -16, -16);
+    });
+    WriteSettings("fading.level");
+
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(NbWaitUntil(
+        [&] { return NbScreenshot::Take(Session.Display(), window).Count(Background) > 0; }, 30s))
+        << Program->Stderr();
+    // Escape, once: a second press would cut the fade short. It is sent again only while
+    // the handler has not said that it came (the window may not have the focus yet).
+    const auto handled
+        = [&] { return Program->Stderr().find("reached-fadekey.amx") != std::string::npos; };
+    for (int attempt = 0; attempt < 6 && !handled() && Program->Running(); ++attempt) {
+        NbXdotool(Session.Display(), { "windowfocus", std::to_string(window) });
+        NbXdotool(Session.Display(), { "key", "Escape" });
+        NbWaitUntil(handled, 10s);
+    }
+    ASSERT_TRUE(handled()) << "Escape did not reach the level's handler\n" << Program->Stderr();
+
+    // The picture darkens while the program still runs: neither the level's colour nor black
+    // anywhere. Before the mend the press cut the fade its own handler had started, and the
+    // game ended at once.
+    bool darkening = false;
+    NbWaitUntil(
+        [&] {
+            const NbScreenshot shot = NbScreenshot::Take(Session.Display(), window);
+            darkening = !shot.Empty() && shot.Count(Background) == 0 && shot.Count(Black) == 0
+                && Program->Running();
+            return darkening || !Program->Running();
+        },
+        GameEnds);
+    EXPECT_TRUE(darkening) << "no picture of the fade-out";
+    ASSERT_TRUE(EndsByItself(window)) << "the fade-out did not end the game";
+    // The game's own clock: the whole fade of 2 s passed between the press and the end.
+    const std::vector<int32_t> after = GameProperty("after");
+    ASSERT_EQ(after.size(), 1u) << Program->Stderr();
+    EXPECT_GE(after[0], 1900);
 }
 
 TEST_F(PlayProgram, ANextLevelThatIsNotThereIsNamedAndTheLevelPlaysOn)

@@ -54,7 +54,9 @@ std::string ZeroBomb(uint32_t mebibytes)
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = static_cast<uInt>(out.size());
         deflate(&zs, flush);
-        out.resize(out.size() - zs.avail_out);
+        // What deflate wrote (erase, not resize: g++ takes a shrinking resize for a growing
+        // one and warns of a memset past any object).
+        out.erase(out.size() - zs.avail_out);
         return out;
     };
     std::string stream = piece(Z_FULL_FLUSH); // with the zlib header

@@ -6,15 +6,19 @@ if(NB_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
-# nb_add_test(NAME name SOURCES ... LIBS ... [DISPLAY])
+# nb_add_test(NAME name SOURCES ... LIBS ... [DISPLAY] [TIMEOUT seconds])
 # One GoogleTest executable. DISPLAY tests open windows or a GL context: they get the
 # "display" label, a main that starts the toolkit's GUI, and must run under an X server
-# (scripts/test.sh runs the whole suite under Xvfb).
+# (scripts/test.sh runs the whole suite under Xvfb). Each test may take 120 seconds, or
+# TIMEOUT: a test that plays a whole game session waits on many steps in turn.
 function(nb_add_test)
   if(NOT NB_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   nb_target_defaults(${T_NAME})
   if(T_DISPLAY)
@@ -34,7 +38,7 @@ function(nb_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${_labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${_labels}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # nb_add_benchmark(NAME name SOURCES ... LIBS ...)

@@ -136,12 +136,15 @@ TEST(BinaryStream, SmallFieldsReachTheStreamInLargeBlocksAndInOrder)
         {
             NbStreamWriter writer(out);
             WriteRecords(writer);
-            if (ending.Ending == 1)
+            if (ending.Ending == 1) {
                 EXPECT_TRUE(writer.Ok());
-            if (ending.Ending == 2)
+            }
+            if (ending.Ending == 2) {
                 EXPECT_TRUE(writer.Flush());
-            if (ending.Ending != 0)
+            }
+            if (ending.Ending != 0) {
                 EXPECT_EQ(out.Bytes.size(), expected.size()) << "all there before the end";
+            }
         }
         EXPECT_EQ(out.Bytes, expected);
         // A write per field would be 80,000 writes (and as many reallocations of a memory

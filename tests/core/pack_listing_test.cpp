@@ -54,7 +54,7 @@ std::string ZeroBomb(uint32_t mebibytes)
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = static_cast<uInt>(out.size());
         deflate(&zs, flush);
-        out.resize(out.size() - zs.avail_out);
+        out.erase(out.size() - zs.avail_out); // the unused tail
         return out;
     };
     std::string stream = piece(Z_FULL_FLUSH); // with the zlib header

@@ -68,7 +68,7 @@ inline void WriteSource(const NbTempDir& dir)
                         "tile b images/Brick.tga\n"
                         "map 16\n";
     for (int row = 0; row < 20; ++row)
-        level += std::string(30, 'b') + "\n";
+        level.append(30, 'b').append("\n");
     level += "end\n"
              "animated crate 200 150 anim/Crate.ani \"crate still\" follow\n";
     dir.Write("levels/yard.txt", level);

@@ -13,8 +13,9 @@
 
 struct NbChildOptions {
     std::vector<std::string> Args; // Args[0] is the program
-    std::filesystem::path WorkingDirectory; // empty: the test's own
-    std::vector<std::pair<std::string, std::string>> Environment; // set on top of ours
+    // Initialised here, so that `{ .Args = ... }` names only what it sets without a warning.
+    std::filesystem::path WorkingDirectory {}; // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> Environment {}; // set on top of ours
 };
 
 class NbChildProcess {

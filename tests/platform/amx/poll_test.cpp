@@ -80,8 +80,9 @@ TEST_F(HostPoll, EveryWayRoundComesBackToTheHostAndItsAnswerEndsTheRun)
             SCOPED_TRACE(std::string(loop.Name) + (metered ? ", metered" : ""));
             LoadedMachine machine(Image(loop.Build));
             ASSERT_EQ(machine.Init, AMX_ERR_NONE);
-            if (metered)
+            if (metered) {
                 ASSERT_EQ(amx_SetStepBudget(&machine.Amx, int64_t(1) << 40), AMX_ERR_NONE);
+            }
             g_poll = PollState { .Calls = 0, .StopFrom = 3 };
             const RegisterSnapshot before(machine.Amx);
             EXPECT_EQ(machine.Run(""), AMX_ERR_INTERRUPT);

@@ -353,6 +353,36 @@ TEST_F(OwnGameBuild, TheGamesOwnImagesSoundsAndLibrariesAreTakenAsTheyAre)
     EXPECT_TRUE(core.Diagnostics.empty()) << core.Diagnostics[0];
 }
 
+// A game of a maker's own gets its own files and what the builder makes of its sources,
+// loose and packed, and none of the demo's pictures or sounds, which nothing in it names.
+TEST_F(OwnGameBuild, TheGameFolderAndItsPackHoldOnlyTheGamesOwnFiles)
+{
+    const NbProgramResult built = Build();
+    ASSERT_TRUE(built.Finished);
+    ASSERT_EQ(built.ExitCode, 0) << built.Stderr;
+    const std::filesystem::path game = Out / "game";
+    const std::set<std::string> data
+        = { "images/brick.tga", "anim/crate/crate.tga", "anim/crate/crate_mask.tga",
+              "anim/crate.ani", "sounds/knock.wav", "levels/yard.level", "english/language.dat" };
+
+    std::set<std::string> loose;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game))
+        if (entry.is_regular_file())
+            loose.insert(std::filesystem::relative(entry.path(), game).generic_string());
+    std::set<std::string> expected = data;
+    expected.insert({ "GameEngine.cnf", "Game.cnf", NbOwnGame::Title + ".dat" });
+    EXPECT_EQ(loose, expected);
+
+    wxFFileInputStream pack((game / (NbOwnGame::Title + ".dat")).string());
+    NbPackIndex index;
+    uint32_t dataBase = 0;
+    ASSERT_TRUE(ParsePackIndex(pack, index, dataBase));
+    std::set<std::string> packed;
+    for (const auto& [name, entry] : index)
+        packed.insert(name);
+    EXPECT_EQ(packed, data);
+}
+
 // Whatever the engine's readers would not take stops the build with the file and the
 // reason, and no game folder is made.
 TEST_F(OwnGameBuild, EachFileItCannotTakeIsNamedWithTheReason)
@@ -379,13 +409,25 @@ TEST_F(OwnGameBuild, EachFileItCannotTakeIsNamedWithTheReason)
             "sounds/Knock.wav: not a sound the engine can decode" },
         { "a library naming an image that is not there",
             [&] { Source.Write("anim/Crate.ani", NbOwnGame::CrateLibrary("crate/gone.tga")); },
-            "anim/Crate.ani: names the image anim/crate/gone.tga, which is neither" },
+            "anim/Crate.ani: names the image anim/crate/gone.tga, which is not in the game's" },
         { "a library naming a mask that is not there",
             [&] {
                 Source.Write("anim/Crate.ani",
                     NbOwnGame::CrateLibrary("crate/Crate.tga", "crate/none_mask.tga"));
             },
             "anim/Crate.ani: names the collision mask anim/crate/none_mask.tga" },
+        // The builder draws the demo's pictures for the demo alone.
+        { "a library naming a picture of the demo's",
+            [&] { Source.Write("anim/Crate.ani", NbOwnGame::CrateLibrary("hero/walk_e_0.tga")); },
+            "anim/Crate.ani: names the image anim/hero/walk_e_0.tga, which is not in the" },
+        { "a level naming a tile of the demo's",
+            [&] { Source.Write("levels/yard.txt", "tile g tiles/grass.tga\nmap 16\ng\nend\n"); },
+            "yard.txt:3: the image tiles/grass.tga cannot be read" },
+        { "a level naming the demo's font",
+            [&] {
+                Source.Write("levels/yard.txt", "text title 5 5 fonts/font.tga \"#ititle#\"\n");
+            },
+            "the game refers to fonts/font.tga, which was not made" },
         { "a damaged library", [&] { Source.Write("anim/Crate.ani", "Images=1\n"); },
             "anim/Crate.ani: Ani file error" },
         { "a file of no kind the engine reads", [&] { Source.Write("images/notes.txt", "x"); },

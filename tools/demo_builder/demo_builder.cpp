@@ -1,6 +1,6 @@
-// nb_demo_builder: makes the demo game's folder from its sources.
+// nb_demo_builder: makes a game's folder (the demo's, or one of a maker's own) from its sources.
 //
-//   nb_demo_builder SOURCES SCRIPTS OUTPUT
+//   nb_demo_builder [--demo-art] SOURCES SCRIPTS OUTPUT
 //
 // SOURCES is the game's source folder (demo/ in the repository): "GameEngine.cnf",
 // "game.txt" (start level and language), level descriptions in levels/, language texts in
@@ -9,8 +9,9 @@
 // (fonts too), WAV and Ogg sounds, and animation libraries (.ani), each checked with the
 // engine's own readers first. SCRIPTS holds the scripts compiled by the build. OUTPUT
 // becomes the game folder: the two settings files, the data pack "<AppTitle>.dat" and the
-// loose files the pack was made from. The demo's own pictures and sounds are drawn and
-// synthesised here (a file of the game's of the same name takes their place); the levels
+// loose files the pack was made from. With --demo-art, as the demo is built, the demo's
+// pictures and sounds are drawn and synthesised here too (a file of the game's of the same
+// name takes their place); a game of a maker's own gets none of them. The levels
 // are written by the engine's own level writer and "Game.cnf" by the game object. The
 // folder is built beside OUTPUT and put in its place only when everything in it was made.
 #include <algorithm>
@@ -50,8 +51,9 @@ namespace {
 // Everything the build does; the first failure stops it with its reason.
 class Build {
 public:
-    Build(fs::path sources, fs::path scripts, fs::path output)
-        : Sources(std::move(sources))
+    Build(fs::path sources, fs::path scripts, fs::path output, bool demoArt)
+        : DemoArt(demoArt)
+        , Sources(std::move(sources))
         , Scripts(std::move(scripts))
         , Output(std::move(output))
         , Staging(Output.string() + ".new")
@@ -69,8 +71,9 @@ public:
         fs::remove_all(Staging, ignored);
         if (!fs::create_directories(Staging, ignored))
             return Fail("cannot create " + Staging.string());
-        const bool made = ReadSettings() && MakeArt() && MakeSounds() && TakeOwnFiles()
-            && MakeTexts() && CopyScripts() && MakeLevels() && CheckReferences()
+        // The demo's art comes first, so that a file of the game's own takes its place.
+        const bool made = ReadSettings() && (!DemoArt || (MakeArt() && MakeSounds()))
+            && TakeOwnFiles() && MakeTexts() && CopyScripts() && MakeLevels() && CheckReferences()
             && MakeGameSettings() && MakePack();
         if (!made || !Error.empty()) {
             fs::remove_all(Staging, ignored);
@@ -206,7 +209,8 @@ private:
             if (!Made.contains(data))
                 return std::string("names the ")
                     + (use == NbImageUse::Picture ? "image " : "collision mask ") + data
-                    + ", which is neither in the game's folder nor drawn by the builder";
+                    + (DemoArt ? ", which is neither in the game's folder nor drawn by the builder"
+                               : ", which is not in the game's folder");
         }
         return {};
     }
@@ -396,6 +400,8 @@ private:
         return files;
     }
 
+    // Whether the demo's pictures and sounds are made: the demo's build asks for them.
+    bool DemoArt;
     fs::path Sources;
     fs::path Scripts;
     fs::path Output;
@@ -414,17 +420,20 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: nb_demo_builder SOURCES SCRIPTS OUTPUT\n");
+    const bool demoArt = argc == 5 && std::string(argv[1]) == "--demo-art";
+    if (argc != 4 + (demoArt ? 1 : 0)) {
+        std::fprintf(stderr, "usage: nb_demo_builder [--demo-art] SOURCES SCRIPTS OUTPUT\n");
         return 2;
     }
+    char** folders = argv + (demoArt ? 2 : 1);
     // The toolkit's base services (the engine and game objects are toolkit timers).
     wxInitializer toolkit;
     if (!toolkit.IsOk()) {
         std::fprintf(stderr, "nb_demo_builder: the toolkit did not start\n");
         return 1;
     }
-    Build build(fs::absolute(argv[1]), fs::absolute(argv[2]), fs::absolute(argv[3]));
+    Build build(
+        fs::absolute(folders[0]), fs::absolute(folders[1]), fs::absolute(folders[2]), demoArt);
     if (!build.Run()) {
         std::fprintf(stderr, "nb_demo_builder: %s\n", build.Reason().c_str());
         return 1;

@@ -1,9 +1,12 @@
 // The watchdog of the orderly close, each case in a forked copy of the test: a close that
 // does not finish in time ends the process, display mode put back, with a line on standard
-// error; one that finishes, or no request at all, leaves the process alone.
+// error, also while other signals keep reaching its thread; one that finishes, or no
+// request at all, leaves the process alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -28,20 +31,43 @@ void MarkRestored() noexcept
     (void)ignored;
 }
 
+void Ignore(int) { }
+
+// From now on SIGUSR1 reaches only the watchdog's thread (made before), every 300 ms.
+void InterruptTheWatchdogOften()
+{
+    struct sigaction action = {};
+    action.sa_handler = Ignore;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    std::thread([] {
+        for (;;) {
+            kill(getpid(), SIGUSR1);
+            std::this_thread::sleep_for(300ms);
+        }
+    }).detach();
+}
+
 TEST(ExitWatchdog, EndsAProcessWhoseCloseDoesNotFinishInTime)
 {
     // The watchdog gives the close two seconds.
     const struct {
         const char* Name;
         bool Requested;
+        bool Interrupted; // another signal comes to the watchdog's thread every 300 ms
         std::chrono::seconds Busy; // before the watchdog is stopped (the close has finished)
         int ExitCode;
         bool Restored;
     } cases[] = {
-        { "a close that hangs", true, 30s, 1, true },
-        { "a close that finishes", true, 0s, 7, false },
-        { "no request", false, 0s, 7, false },
-        { "no request, busy for longer", false, 3s, 7, false },
+        { "a close that hangs", true, false, 30s, 1, true },
+        { "a close that hangs, other signals coming", true, true, 30s, 1, true },
+        { "a close that finishes", true, false, 0s, 7, false },
+        { "no request", false, false, 0s, 7, false },
+        { "no request, busy for longer", false, false, 3s, 7, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -56,6 +82,8 @@ TEST(ExitWatchdog, EndsAProcessWhoseCloseDoesNotFinishInTime)
             NbClearTerminationRequest();
             {
                 NbExitWatchdog watchdog(2s, &MarkRestored);
+                if (c.Interrupted)
+                    InterruptTheWatchdogOften();
                 if (c.Requested)
                     NbRequestTermination();
                 std::this_thread::sleep_for(c.Busy);

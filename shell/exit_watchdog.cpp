@@ -1,6 +1,7 @@
 // The thread that ends the program when an orderly close does not finish in time.
 #include "shell/exit_watchdog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,10 @@ char NextByte(int descriptor, std::chrono::milliseconds timeout)
     return read(descriptor, &byte, 1) == 1 ? byte : 0;
 }
 
+// While a file is being written the deadline moves on with the clock and the time left
+// stays as it was; each wait is at least this long, so that a close with no time left does
+// not spin while its save runs.
+constexpr std::chrono::milliseconds WhileWriting(100);
 } // namespace
 
 NbExitWatchdog::NbExitWatchdog(std::chrono::seconds grace, void (*restore)() noexcept)
@@ -62,11 +67,18 @@ void NbExitWatchdog::Watch()
         byte = NextByte(ReadEnd, std::chrono::milliseconds(-1));
     if (byte == Finished)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + Grace;
+    const auto requested = std::chrono::steady_clock::now();
+    const int64_t writtenBefore = NbFileWriteTimeNs();
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        // The grace is the close's own time: what a file write takes (a busy disk under the
+        // final save of "Game.cnf") is added to it, and it never runs out during a write.
+        const auto deadline
+            = requested + Grace + std::chrono::nanoseconds(NbFileWriteTimeNs() - writtenBefore);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (NbFileWriteInProgress())
+            left = std::max(left, WhileWriting);
+        else if (left.count() <= 0)
             break;
         // Each wait is for the time left, worked out afresh: another signal to this thread
         // ends a wait early and must not start the grace again.

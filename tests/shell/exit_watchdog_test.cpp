@@ -1,7 +1,8 @@
 // The watchdog of the orderly close, each case in a forked copy of the test: a close that
 // does not finish in time ends the process, display mode put back, with a line on standard
 // error, also while other signals keep reaching its thread; one that finishes, or no
-// request at all, leaves the process alone.
+// request at all, leaves the process alone; and a file being written is never cut, nor its
+// time counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -103,6 +104,51 @@ TEST(ExitWatchdog, EndsAProcessWhoseCloseDoesNotFinishInTime)
         } else {
             EXPECT_EQ(said, "");
         }
+    }
+}
+
+TEST(ExitWatchdog, NeverCutsAFileWriteNorCountsItsTime)
+{
+    // The close of a two-second grace writes a file from its first second to its fourth:
+    // the deadline moves on to the fifth.
+    const struct {
+        const char* Name;
+        std::chrono::milliseconds After; // the rest of the close, after the write
+        int ExitCode;
+        bool Restored;
+    } cases[] = {
+        { "the close finishes after the write", 200ms, 7, false },
+        { "the close hangs after the write", 30s, 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NbTempDir dir;
+        RestoreMark = open((dir / "restored").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(RestoreMark, 0);
+        const auto started = std::chrono::steady_clock::now();
+        const NbForkedEnd end = NbRunForked([&] {
+            if (!std::freopen((dir / "stderr").c_str(), "w", stderr))
+                return 3;
+            NbClearTerminationRequest();
+            {
+                NbExitWatchdog watchdog(2s, &MarkRestored);
+                NbRequestTermination();
+                std::this_thread::sleep_for(1s);
+                NbBeginFileWrite();
+                std::this_thread::sleep_for(3s);
+                NbEndFileWrite();
+                dir.Write("written", "whole");
+                std::this_thread::sleep_for(c.After);
+            }
+            return 7;
+        });
+        close(RestoreMark);
+        EXPECT_EQ(end.KilledBy, 0);
+        EXPECT_EQ(end.ExitCode, c.ExitCode);
+        EXPECT_EQ(NbTempDir::Read(dir / "written"), "whole") << "the write was cut";
+        EXPECT_EQ(NbTempDir::Read(dir / "restored"), c.Restored ? "R" : "");
+        if (c.Restored)
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << "ended in time";
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <clocale>
 
+#include <unistd.h>
+
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h> // with wxGenericMessageDialog
@@ -32,6 +34,30 @@ constexpr std::chrono::seconds CloseGrace(16);
 #else
 constexpr std::chrono::seconds CloseGrace(4);
 #endif
+
+// A line on standard error, with async-signal-safe calls only.
+void Say(const char* line) noexcept
+{
+    size_t length = 0;
+    while (line[length] != '\0')
+        ++length;
+    ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+}
+
+// The main window destroyed by another client: the same close as the window manager's,
+// said on standard error unless the program was ending anyway. The program destroys the
+// window itself only once the frame object is gone; a window that goes while the frame is
+// there went at another client's hands. Runs inside Xlib's reading of events: no X call.
+void CloseOnDestroyedWindow() noexcept
+{
+    if (!HasAppShell() || GetAppShell().Frame == nullptr)
+        return;
+    if (!NbTerminationRequested())
+        Say("nbengine: the main window was destroyed by another program; the game ends as "
+            "when it is closed\n");
+    NbAskForOrderlyClose();
+}
 
 // The answer as the toolkit's message box function gives it.
 int AnswerOf(int buttonId)
@@ -144,7 +170,8 @@ bool NbApp::OnInit()
     // script or a load keeps the thread busy (long work reads the window's events now
     // and then).
     if (Canvas
-        && NbWatchCloseRequests(wxGetX11Display(), Canvas->GetXWindow(), &NbAskForOrderlyClose))
+        && NbWatchCloseRequests(wxGetX11Display(), Canvas->GetXWindow(), &NbAskForOrderlyClose,
+            &CloseOnDestroyedWindow))
         NbSetTerminationProbe(&NbReadCloseRequests);
     // No joystick is normal; a usable one sends its button events to the canvas.
     Joystick = NbOpenFirstJoystick();

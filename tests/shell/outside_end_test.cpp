@@ -1,6 +1,7 @@
-// The game's progress kept whatever holds up the program's close: a final save that a busy
-// disk makes slower than the close may take. "Game.cnf" is written whole with what the
-// level did.
+// The game's progress kept whatever ends the program beside its own close, or holds the
+// close up: its main window destroyed by another client, and a final save that a busy disk
+// makes slower than the close may take. Each time "Game.cnf" is written whole with what
+// the level did.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_server.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -35,6 +37,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Session.Ok()) << "Xvfb did not start";
+        // The game switches the display, so that its end shows whether the mode is put back.
+        ASSERT_TRUE(NbAddScreenModes(Session.Display(), 800, 600, { 60, 75 }));
+        Desktop = NbCurrentScreenMode(Session.Display());
         Data.Write("GameEngine.cnf", "AppTitle=" + Title + "\nSizeX=800\nSizeY=600\n");
         fs::copy_file(fs::path(NB_ENDING_SCRIPT_DIR) / "progress.amx", Data / "progress.amx");
         NbScopedWorkingDirectory inData(Data.Path());
@@ -73,11 +78,34 @@ protected:
         return values;
     }
 
+    bool ModePutBack() const
+    {
+        return NbWaitUntil([&] { return NbCurrentScreenMode(Session.Display()) == Desktop; }, 5s);
+    }
+
     NbTestAppCore Core;
     NbProgramOnX Session;
     NbTempDir Data;
+    NbScreenMode Desktop;
     std::unique_ptr<NbChildProcess> Program;
 };
+
+TEST_F(OutsideEnd, MainWindowDestroyedByAnotherClientEndsTheGameAsAClose)
+{
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(NbXdotool(Session.Display(), { "windowclose", std::to_string(window) }));
+
+    ASSERT_TRUE(Program->Wait(EndBound)) << "still running\n" << Program->Stderr();
+    EXPECT_EQ(Program->KilledBy, 0) << Program->Stderr();
+    EXPECT_EQ(Program->ExitCode, 0) << Program->Stderr();
+    EXPECT_TRUE(Said("nbengine: the main window was destroyed by another program; the game "
+                     "ends as when it is closed\n"))
+        << Program->Stderr();
+    EXPECT_FALSE(Said("X Window System error")) << Program->Stderr();
+    EXPECT_EQ(Progress(), std::vector<int32_t> { 1 });
+    EXPECT_TRUE(ModePutBack()) << "the display mode was not put back";
+}
 
 TEST_F(OutsideEnd, FinalSaveSlowerThanTheCloseMayTakeIsKept)
 {

@@ -1,7 +1,8 @@
-// The game's progress kept whatever ends the program beside its own close, or holds the
-// close up: its main window destroyed by another client, and a final save that a busy disk
-// makes slower than the close may take. Each time "Game.cnf" is written whole with what
-// the level did.
+// The game's progress kept whatever ends the program beside its own close: its main window
+// destroyed by another client, its connection to the X server lost (the server gone, or the
+// connection killed), and a close whose final save a busy disk makes slower than the close
+// may take. Each time "Game.cnf" is written whole with what the level did, and the program
+// says on standard error what ended it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -83,6 +84,18 @@ protected:
         return NbWaitUntil([&] { return NbCurrentScreenMode(Session.Display()) == Desktop; }, 5s);
     }
 
+    // A connection lost: the game written, the program ended with a line that says so.
+    void ExpectEndOfLostConnection()
+    {
+        ASSERT_TRUE(Program->Wait(EndBound)) << "still running\n" << Program->Stderr();
+        EXPECT_EQ(Program->KilledBy, 0) << Program->Stderr();
+        EXPECT_EQ(Program->ExitCode, 1) << Program->Stderr();
+        EXPECT_TRUE(Said("nbengine: the connection to the display is lost; \"Game.cnf\" is "
+                         "written and the program ends\n"))
+            << Program->Stderr();
+        EXPECT_EQ(Progress(), std::vector<int32_t> { 1 }) << Program->Stderr();
+    }
+
     NbTestAppCore Core;
     NbProgramOnX Session;
     NbTempDir Data;
@@ -104,6 +117,23 @@ TEST_F(OutsideEnd, MainWindowDestroyedByAnotherClientEndsTheGameAsAClose)
         << Program->Stderr();
     EXPECT_FALSE(Said("X Window System error")) << Program->Stderr();
     EXPECT_EQ(Progress(), std::vector<int32_t> { 1 });
+    EXPECT_TRUE(ModePutBack()) << "the display mode was not put back";
+}
+
+TEST_F(OutsideEnd, XServerGoneStillWritesTheGame)
+{
+    ASSERT_NE(Play(), 0u);
+    ASSERT_TRUE(Session.X.Stop());
+    ExpectEndOfLostConnection();
+}
+
+TEST_F(OutsideEnd, ConnectionKilledStillWritesTheGameAndPutsTheModeBack)
+{
+    const unsigned long window = Play();
+    ASSERT_NE(window, 0u);
+    // The X server closes the connection of the client that owns the window.
+    ASSERT_TRUE(NbXdotool(Session.Display(), { "windowkill", std::to_string(window) }));
+    ExpectEndOfLostConnection();
     EXPECT_TRUE(ModePutBack()) << "the display mode was not put back";
 }
 

@@ -147,8 +147,9 @@ TEST(ExitWatchdog, NeverCutsAFileWriteNorCountsItsTime)
         EXPECT_EQ(end.ExitCode, c.ExitCode);
         EXPECT_EQ(NbTempDir::Read(dir / "written"), "whole") << "the write was cut";
         EXPECT_EQ(NbTempDir::Read(dir / "restored"), c.Restored ? "R" : "");
-        if (c.Restored)
+        if (c.Restored) {
             EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << "ended in time";
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-// The termination request: one lock-free flag, a wake-up byte, and a probe run now and then.
+// The termination request: one lock-free flag, a wake-up byte, and a probe run now and then;
+// and the time spent writing files, which the last resort of a close does not count.
 #include "core/termination.h"
 
 #include <atomic>
@@ -28,6 +29,11 @@ int64_t MonotonicNs() noexcept
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// When the file write in progress began, and the time of the writes done.
+constexpr int64_t NotWriting = -1;
+std::atomic<int64_t> WriteStartedAtNs { NotWriting };
+std::atomic<int64_t> WrittenNs { 0 };
 
 void (*Probe)() = nullptr;
 std::chrono::steady_clock::time_point LastProbe;
@@ -82,6 +88,32 @@ void NbSetTerminationProbe(void (*probe)())
 void NbSetTerminationWakeUp(int descriptor) noexcept
 {
     WakeUp.store(descriptor);
+}
+
+void NbBeginFileWrite() noexcept
+{
+    WriteStartedAtNs.store(MonotonicNs());
+}
+
+void NbEndFileWrite() noexcept
+{
+    // Added before the start is cleared: a reader between the two counts the write twice,
+    // which errs on the side of the save, never once less.
+    WrittenNs.fetch_add(MonotonicNs() - WriteStartedAtNs.load());
+    WriteStartedAtNs.store(NotWriting);
+}
+
+bool NbFileWriteInProgress() noexcept
+{
+    return WriteStartedAtNs.load() != NotWriting;
+}
+
+int64_t NbFileWriteTimeNs() noexcept
+{
+    // The start is read first, for the same reason.
+    const int64_t started = WriteStartedAtNs.load();
+    const int64_t done = WrittenNs.load();
+    return started == NotWriting ? done : done + (MonotonicNs() - started);
 }
 
 void NbClearTerminationRequest() noexcept

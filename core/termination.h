@@ -26,5 +26,14 @@ void NbSetTerminationProbe(void (*probe)());
 // A descriptor (a pipe's end) that each request writes one byte to; -1 for none.
 void NbSetTerminationWakeUp(int descriptor) noexcept;
 
+// A file being written (a save): the last resort of a close never ends the program while
+// one is, and does not count the time it takes, so a save that is merely slow (a busy
+// disk) is not lost. Begin and end come in pairs, on one thread.
+void NbBeginFileWrite() noexcept;
+void NbEndFileWrite() noexcept;
+bool NbFileWriteInProgress() noexcept;
+// Nanoseconds spent writing files so far, the write in progress included.
+int64_t NbFileWriteTimeNs() noexcept;
+
 // Forgets a request; for tests, which go through many programs' lives in one process.
 void NbClearTerminationRequest() noexcept;

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/termination.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,10 +160,21 @@ bool KeepAsBackup(const std::string& path, const std::string& backup)
     return false;
 }
 
+// Marks the save as a file write for as long as it runs: a close that is slow only because
+// the disk is busy must not be cut in the middle of it.
+class FileWrite {
+public:
+    FileWrite() { NbBeginFileWrite(); }
+    ~FileWrite() { NbEndFileWrite(); }
+    FileWrite(const FileWrite&) = delete;
+    FileWrite& operator=(const FileWrite&) = delete;
+};
+
 } // namespace
 
 bool NbReplaceFile(const std::string& path, const std::string& bytes, const std::string& backupPath)
 {
+    const FileWrite writing;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string fileName = target.filename().string();

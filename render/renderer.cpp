@@ -141,8 +141,9 @@ void NbRenderer::DetachCanvas()
     if (!CanvasWindow)
         return;
     // The textures go with our context: delete them in it, or with it when it cannot be
-    // made current any more.
-    if (!Context || !CanvasWindow->SetCurrent(*Context))
+    // made current any more. A canvas whose window is gone (destroyed by another client)
+    // has no window to make it current on, and the toolkit asserts when asked to.
+    if (!Context || CanvasWindow->GetXWindow() == 0 || !CanvasWindow->SetCurrent(*Context))
         Context.reset();
     if (Context)
         Scaled.Release();

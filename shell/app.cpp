@@ -3,6 +3,8 @@
 
 #include <clocale>
 
+#include <unistd.h>
+
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h> // with wxGenericMessageDialog
@@ -14,6 +16,7 @@
 #include "core/toolkit_log.h"
 #include "natives/native_table.h"
 #include "platform/display/close_request_watch.h"
+#include "platform/display/connection_loss.h"
 #include "platform/display/display_mode.h"
 #include "render/renderer.h"
 #include "shell/engine_settings.h"
@@ -32,6 +35,53 @@ constexpr std::chrono::seconds CloseGrace(16);
 #else
 constexpr std::chrono::seconds CloseGrace(4);
 #endif
+
+// A line on standard error, with async-signal-safe calls only.
+void Say(const char* line) noexcept
+{
+    size_t length = 0;
+    while (line[length] != '\0')
+        ++length;
+    ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+}
+
+// The main window destroyed by another client: the same close as the window manager's,
+// said on standard error unless the program was ending anyway. The program destroys the
+// window itself only once the frame object is gone; a window that goes while the frame is
+// there went at another client's hands. Runs inside Xlib's reading of events: no X call.
+void CloseOnDestroyedWindow() noexcept
+{
+    if (!HasAppShell() || GetAppShell().Frame == nullptr)
+        return;
+    if (!NbTerminationRequested())
+        Say("nbengine: the main window was destroyed by another program; the game ends as "
+            "when it is closed\n");
+    NbAskForOrderlyClose();
+}
+
+// The game whose settings a lost display connection still writes; null before the game
+// has read them and once the orderly close has written them.
+NbGame* UnsavedGame = nullptr;
+
+// The connection to the X server is gone, and with it everything the close would do on
+// the display, the level's stop handlers among them (they draw). What needs no display is
+// done: "Game.cnf" written, a display mode that was switched put back through a connection
+// of its own. Runs inside Xlib: no X call.
+void SaveOnLostDisplay() noexcept
+{
+    if (NbGame* game = UnsavedGame) {
+        Say("nbengine: the connection to the display is lost; \"Game.cnf\" is written and the "
+            "program ends\n");
+        try {
+            game->SaveSettings(NbGame::SettingsFileName);
+        } catch (...) {
+        }
+    } else {
+        Say("nbengine: the connection to the display is lost; the program ends\n");
+    }
+    NbRestoreDisplayModeAfterFault();
+}
 
 // The answer as the toolkit's message box function gives it.
 int AnswerOf(int buttonId)
@@ -144,8 +194,10 @@ bool NbApp::OnInit()
     // script or a load keeps the thread busy (long work reads the window's events now
     // and then).
     if (Canvas
-        && NbWatchCloseRequests(wxGetX11Display(), Canvas->GetXWindow(), &NbAskForOrderlyClose))
+        && NbWatchCloseRequests(wxGetX11Display(), Canvas->GetXWindow(), &NbAskForOrderlyClose,
+            &CloseOnDestroyedWindow))
         NbSetTerminationProbe(&NbReadCloseRequests);
+    NbWhenDisplayConnectionLost(&SaveOnLostDisplay);
     // No joystick is normal; a usable one sends its button events to the canvas.
     Joystick = NbOpenFirstJoystick();
     if (Joystick->IsOk() && Canvas)
@@ -155,8 +207,12 @@ bool NbApp::OnInit()
     InstallScriptNatives();
     // The game's reset calibrates the joystick through the loop's host.
     Game.Engine.Host = &LoopHost;
+    const bool gameReady = InitGameEngine();
+    // The settings are read: "Game.cnf" is written at the end from here on, also when the
+    // display is lost.
+    UnsavedGame = &Game;
     // Without a game the window stays open, empty, until the user closes it.
-    if (!InitGameEngine()) {
+    if (!gameReady) {
         ShowMessage("InitGameEngine Error!", "Message", wxOK | wxCENTRE);
         return true;
     }
@@ -187,6 +243,7 @@ int NbApp::OnExit()
     // its window has gone, where a termination request no longer ends it.
     NbSendToolkitLogToStandardError();
     ShutdownGame();
+    UnsavedGame = nullptr;
 
     // Whatever the window switched is put back, whatever the "FullScreen" setting says.
     RestoreDisplayMode();
@@ -195,6 +252,7 @@ int NbApp::OnExit()
 
     Signals.reset();
     InstanceChecker.reset();
+    NbWhenDisplayConnectionLost(nullptr);
     // The toolkit's own clean-up deletes the settings object; nothing was written to it, so
     // "GameEngine.cnf" stays as it was.
     const int code = wxGLApp::OnExit();

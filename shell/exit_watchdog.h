@@ -3,8 +3,10 @@
 // loop no check sits in) must still not keep the program, and the display mode it
 // switched, for ever. Once woken by a request, a thread of its own waits a bounded time
 // for the orderly close to finish; then it says so on standard error, puts the display
-// mode back and ends the process. Files are never left broken by that: every file is
-// written beside the old one and renamed over it.
+// mode back and ends the process. The time files take to be written is not counted, and it
+// never ends the process in the middle of one, so a slow final save of "Game.cnf" is
+// kept; nor is any file left broken, as every file is written beside the old one and
+// renamed over it.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// The close request of the main window, taken where Xlib turns wire events into events.
+// The close request of the main window, and its end at another client's hands, taken where
+// Xlib turns wire events into events.
 #include "platform/display/close_request_watch.h"
 
 #include <algorithm>
@@ -19,11 +20,26 @@ struct Watch {
     std::vector<Window> Windows;
     Atom Protocols = None;
     Atom DeleteWindow = None;
-    WireToEvent Previous = nullptr;
+    WireToEvent PreviousClientMessage = nullptr;
+    WireToEvent PreviousDestroyNotify = nullptr;
     void (*OnClose)() noexcept = nullptr;
+    void (*OnDestroyed)() noexcept = nullptr;
 };
 
 Watch* Current = nullptr;
+
+// The connection whose watched window was destroyed.
+Display* WindowGone = nullptr;
+// The connection whose errors pass through the watch's hook, and the hooks it replaced, by
+// error code. Once the window is gone the hook stays to the end of the program.
+using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
+Display* ErrorsHookedOn = nullptr;
+WireToError PreviousWireToError[256] = {};
+
+bool IsWatched(const Watch& watch, Window window)
+{
+    return std::find(watch.Windows.begin(), watch.Windows.end(), window) != watch.Windows.end();
+}
 
 bool IsCloseRequest(const Watch& watch, const XEvent& event)
 {
@@ -32,21 +48,53 @@ bool IsCloseRequest(const Watch& watch, const XEvent& event)
     const XClientMessageEvent& message = event.xclient;
     return message.message_type == watch.Protocols && message.format == 32
         && static_cast<Atom>(message.data.l[0]) == watch.DeleteWindow
-        && std::find(watch.Windows.begin(), watch.Windows.end(), message.window)
-        != watch.Windows.end();
+        && IsWatched(watch, message.window);
 }
 
 Bool TakeCloseRequest(Display* display, XEvent* event, xEvent* wire)
 {
     const Watch* watch = Current;
-    const WireToEvent convert
-        = watch != nullptr && watch->Previous != nullptr ? watch->Previous : _XWireToEvent;
+    const WireToEvent convert = watch != nullptr && watch->PreviousClientMessage != nullptr
+        ? watch->PreviousClientMessage
+        : _XWireToEvent;
     const Bool keep = convert(display, event, wire);
     if (watch == nullptr || display != watch->Connection || !keep
         || !IsCloseRequest(*watch, *event))
         return keep;
     watch->OnClose();
     return False;
+}
+
+// One of the windows destroyed, most often by another client (a tool, a window manager that
+// misbehaves). The event goes on to the toolkit, which learns from it that the window is
+// gone.
+Bool NoticeDestroyedWindow(Display* display, XEvent* event, xEvent* wire)
+{
+    Watch* watch = Current;
+    const WireToEvent convert = watch != nullptr && watch->PreviousDestroyNotify != nullptr
+        ? watch->PreviousDestroyNotify
+        : _XWireToEvent;
+    const Bool keep = convert(display, event, wire);
+    if (watch != nullptr && display == watch->Connection && keep && event->type == DestroyNotify
+        && IsWatched(*watch, event->xdestroywindow.window)) {
+        WindowGone = display;
+        watch->OnDestroyed();
+    }
+    return keep;
+}
+
+// Once the window is gone, what the program still asks of it until its close has run
+// (drawing into it, its place on the screen) fails, and the errors come back late, also
+// after the watch. The toolkit's handler would end the program at the first of them,
+// before "Game.cnf" is written, and it is the handler in force whenever the toolkit traps
+// errors of its own: so they are dropped before any handler sees them. Every error on that
+// connection from then on is taken as one of those: the program is closing.
+Bool DropErrorsOnceWindowGone(Display* display, XErrorEvent* error, xError* wire)
+{
+    if (display == WindowGone)
+        return False;
+    const WireToError previous = PreviousWireToError[error->error_code & 0xFF];
+    return previous != nullptr ? previous(display, error, wire) : True;
 }
 
 // A request read before the watch began waits in the connection's queue.
@@ -57,15 +105,17 @@ Bool QueuedCloseRequest(Display*, XEvent* event, XPointer watch)
 
 } // namespace
 
-bool NbWatchCloseRequests(void* display, unsigned long inside, void (*onClose)() noexcept)
+bool NbWatchCloseRequests(
+    void* display, unsigned long inside, void (*onClose)() noexcept, void (*onDestroyed)() noexcept)
 {
     NbStopWatchingCloseRequests();
     auto* connection = static_cast<Display*>(display);
-    if (connection == nullptr || inside == 0 || onClose == nullptr)
+    if (connection == nullptr || inside == 0 || onClose == nullptr || onDestroyed == nullptr)
         return false;
     auto watch = new Watch;
     watch->Connection = connection;
     watch->OnClose = onClose;
+    watch->OnDestroyed = onDestroyed;
     watch->Protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
     watch->DeleteWindow = XInternAtom(connection, "WM_DELETE_WINDOW", False);
     for (Window window = inside; window != 0;) {
@@ -85,9 +135,20 @@ bool NbWatchCloseRequests(void* display, unsigned long inside, void (*onClose)()
         delete watch;
         return false;
     }
-    // The handler is the connection's own for every client message: the previous one still
-    // turns each into an event first.
-    watch->Previous = XESetWireToEvent(connection, ClientMessage, TakeCloseRequest);
+    // The handlers are the connection's own for every client message and every destroyed
+    // window: the previous ones still turn each into an event first. Errors pass as before
+    // until a window of the watch is gone.
+    watch->PreviousClientMessage = XESetWireToEvent(connection, ClientMessage, TakeCloseRequest);
+    watch->PreviousDestroyNotify
+        = XESetWireToEvent(connection, DestroyNotify, NoticeDestroyedWindow);
+    // Set up front: Xlib's reading of events, where the window is seen gone, holds the
+    // connection's lock, which setting these takes.
+    if (ErrorsHookedOn != connection && WindowGone == nullptr) {
+        for (int code = 1; code < 256; ++code)
+            PreviousWireToError[code]
+                = XESetWireToError(connection, code, DropErrorsOnceWindowGone);
+        ErrorsHookedOn = connection;
+    }
     Current = watch;
     NbReadCloseRequests();
     return true;
@@ -111,7 +172,13 @@ void NbStopWatchingCloseRequests()
     Watch* watch = Current;
     if (watch == nullptr)
         return;
-    XESetWireToEvent(watch->Connection, ClientMessage, watch->Previous);
+    XESetWireToEvent(watch->Connection, ClientMessage, watch->PreviousClientMessage);
+    XESetWireToEvent(watch->Connection, DestroyNotify, watch->PreviousDestroyNotify);
+    if (ErrorsHookedOn != nullptr && WindowGone == nullptr) {
+        for (int code = 1; code < 256; ++code)
+            XESetWireToError(ErrorsHookedOn, code, PreviousWireToError[code]);
+        ErrorsHookedOn = nullptr;
+    }
     Current = nullptr;
     delete watch;
 }

@@ -37,10 +37,15 @@ NbPrivateXServer::NbPrivateXServer(int width, int height)
 
 NbPrivateXServer::~NbPrivateXServer()
 {
-    if (Server) {
-        Server->SendSignal(SIGTERM);
-        Server->Wait(std::chrono::seconds(5));
-    }
+    Stop();
+}
+
+bool NbPrivateXServer::Stop()
+{
+    if (!Server)
+        return false;
+    Server->SendSignal(SIGTERM);
+    return Server->Wait(std::chrono::seconds(5));
 }
 
 namespace {

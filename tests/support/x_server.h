@@ -20,6 +20,9 @@ public:
 
     bool Ok() const { return !DisplayName.empty(); }
     const std::string& Name() const { return DisplayName; } // ":N"
+    // Ends the server now, as when it goes away under its clients: each loses its
+    // connection. True once it has ended.
+    bool Stop();
 
 private:
     std::unique_ptr<NbChildProcess> Server;

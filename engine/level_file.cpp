@@ -353,7 +353,8 @@ void NbEngine::GiveFont(NbEntity& entity)
     // Font images stay cached: other fonts and texts may name the same file.
     NbDataFile file(entity.TextureFileName, NbDataFile::Keep);
     if (!file) {
-        if (!entity.TextureFileName.empty())
+        // A file that is there but cannot be read has been named as damaged already.
+        if (!entity.TextureFileName.empty() && !file.IsDamaged())
             GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
                 "not found in the data pack or the data folder; its texts use the game's font");
         return;

@@ -93,36 +93,54 @@ void NbReportLoadProblem(const std::string& what, const std::string& file, const
         WriteToStandardError(ProblemLine(what, file, why));
 }
 
-wxInputStream* NbAppCore::OpenDataFile(const std::string& name)
+namespace {
+// A new stream over a cached file, or null with what kept it from being found.
+wxInputStream* StreamOver(const NbCachedFile& file, NbDataFileState& state)
 {
+    state = file.Found ? NbDataFileState::Found
+        : file.Damaged ? NbDataFileState::Damaged
+                       : NbDataFileState::Missing;
+    return file.Found ? NewDataStream(file) : nullptr;
+}
+} // namespace
+
+wxInputStream* NbAppCore::OpenDataFile(const std::string& name, NbDataFileState* state)
+{
+    NbDataFileState unasked = NbDataFileState::Missing;
+    NbDataFileState& told = state != nullptr ? *state : unasked;
+    told = NbDataFileState::Missing;
     std::string key = NormaliseDataName(name);
     if (!IsConfinedDataName(key))
         return nullptr;
     auto cached = FileCache.find(key);
     if (cached != FileCache.end())
-        return cached->second.Found ? NewDataStream(cached->second) : nullptr;
+        return StreamOver(cached->second, told);
 
     NbCachedFile file;
     bool damaged = false;
+    std::string named; // how a file that cannot be read is named
     auto entry = PackStream ? PackIndex.find(key) : PackIndex.end();
     if (entry != PackIndex.end()) {
         // The pack wins over a loose file of the same name, even when its entry is damaged.
         damaged = !ReadPackEntry(*PackStream, PackDataBase, entry->second, file);
+        named = key + " (" + PackFileName + ")";
     } else if (std::optional<std::string> path = LooseFiles.Resolve(key)) {
-        // A file that cannot be read whole is not passed off as a good one.
-        ReadLooseFile(*path, file);
+        // A file that cannot be read whole is not passed off as a good one, nor as a
+        // missing one.
+        damaged = !ReadLooseFile(*path, file);
+        named = key;
     }
     if (damaged && NbTerminationRequested()) {
         // Cut short on the way out: neither missing nor damaged.
         return nullptr;
     }
     if (damaged) {
-        FileCache.insert_or_assign(key, NbCachedFile {});
-        ReportUnreadableFile(key + " (" + PackFileName + ")");
-        return nullptr;
+        file = NbCachedFile {};
+        file.Damaged = true;
+        ReportUnreadableFile(named);
     }
     auto stored = FileCache.insert_or_assign(std::move(key), std::move(file)).first;
-    return stored->second.Found ? NewDataStream(stored->second) : nullptr;
+    return StreamOver(stored->second, told);
 }
 
 void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop)

@@ -53,8 +53,9 @@ public:
     //
     // OpenDataFile gives a new stream over the whole file, or null; the caller hands it back
     // with ReleaseDataFile (NbDataFile does both). `drop` forgets the cached bytes of the
-    // name, also when the stream is null.
-    wxInputStream* OpenDataFile(const std::string& name);
+    // name, also when the stream is null. `state`, when given, tells a missing file from
+    // one that is there but cannot be read, which is named once as damaged here.
+    wxInputStream* OpenDataFile(const std::string& name, NbDataFileState* state = nullptr);
     void ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop);
     // Forgets every cached file, miss and folder listing; run before a level is loaded.
     void ClearFileCache();

@@ -290,7 +290,7 @@ NbDataFile::NbDataFile(NbAppCore& core, const std::string& name, Release release
     , Name(name)
     , ReleaseRule(release)
 {
-    Stream = Core.OpenDataFile(Name);
+    Stream = Core.OpenDataFile(Name, &State);
 }
 
 void NbDataFile::Close()

@@ -28,9 +28,15 @@ using NbPackIndex = std::unordered_map<std::string, NbPackEntry>;
 // cache while a stream is still open never pulls the bytes from under it.
 struct NbCachedFile {
     bool Found = false;
+    bool Damaged = false; // there, but it could not be read (and was named as damaged)
     uint32_t Size = 0;
     std::shared_ptr<uint8_t[]> Bytes; // null when Size is 0 or the file was not found
 };
+
+// What opening a data file came to. A file that is there but cannot be read (a damaged pack
+// entry, a loose file that cannot be read whole) has been named as damaged by the time the
+// caller hears of it, so the caller must not name it again as missing.
+enum class NbDataFileState : uint8_t { Found, Missing, Damaged };
 
 // Normalised request name -> content; the sizes are kept with the blocks.
 using NbFileCache = std::unordered_map<std::string, NbCachedFile>;
@@ -95,6 +101,8 @@ public:
     NbDataFile& operator=(const NbDataFile&) = delete;
 
     explicit operator bool() const { return Stream != nullptr; }
+    // No stream because the file is there but cannot be read (already named as damaged).
+    bool IsDamaged() const { return State == NbDataFileState::Damaged; }
     wxInputStream& operator*() const { return *Stream; }
     wxInputStream* operator->() const { return Stream; }
     wxInputStream* Get() const { return Stream; }
@@ -106,6 +114,7 @@ private:
     NbAppCore& Core;
     std::string Name;
     wxInputStream* Stream = nullptr;
+    NbDataFileState State = NbDataFileState::Missing;
     Release ReleaseRule;
     bool Open = true;
 };

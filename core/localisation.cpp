@@ -246,8 +246,9 @@ bool NbLocalisation::LoadLanguage(const std::string& language)
     NbDataFile file(path, NbDataFile::Drop);
     if (!file) {
         // No name means no language wanted; a named one that is missing leaves every
-        // marked text empty.
-        if (!language.empty() && HasAppCore())
+        // marked text empty. A file that is there but cannot be read has been named as
+        // damaged already.
+        if (!language.empty() && HasAppCore() && !file.IsDamaged())
             GetAppCore().ReportLoadProblem("language " + language, NormaliseDataName(path),
                 "not found in the data pack or the data folder; its texts stay as they were");
         return false;

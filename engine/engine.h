@@ -72,8 +72,9 @@ public:
 
     // ---- level life cycle
     // Loads "levels/<file name>" (any folder in `name` is dropped) after emptying the data
-    // file cache, and keeps that path as LevelFileName. A missing file loads nothing.
-    // Always true.
+    // file cache, and keeps that path as LevelFileName. A missing file loads nothing, nor
+    // does one that cannot be read or inflated (named as damaged, not as missing). Always
+    // true.
     virtual bool LoadLevelByName(const std::string& name);
     // Starts the loaded level. The first start runs the level script's and then every entity
     // script's "main" (an entity given its script by SetEntityScript meanwhile keeps it, and
@@ -89,9 +90,11 @@ public:
     // Unpauses; the loop measures its time afresh from here. Nothing when not paused.
     virtual void ResumeLevel();
     // Stops the level, writes "Game.cnf" and loads and starts NextLevelName (a bare name
-    // from "levels/"). A named level whose file is not there is told on standard error
-    // before anything stops: the running level plays on, and the answer is false. When a
-    // file that is there cannot be read (or no level is named) the old level stays, stopped.
+    // from "levels/"). A named level whose file is not there, or cannot be read or inflated
+    // (or is too short to hold a version), is told on standard error before anything stops:
+    // the running level plays on, and the answer is false. When no level is named the old
+    // level stays, stopped; a level whose records are damaged replaces it with what of it
+    // was whole.
     virtual bool StartNextLevel();
     void SetNextLevel(const std::string& name) { NextLevelName = name; }
     // Asks the loop to switch at the end of its pass; a non-empty name becomes the next
@@ -368,10 +371,14 @@ private:
         NbWorldContext* Previous;
     };
 
-    // How far a level file was read: not found, not inflated (nothing changed), read whole,
-    // or read in part (the level holds what was whole).
+    // How far a level file was read: not found, there but not inflated or too short to
+    // hold a version (named as damaged; nothing changed), read whole, or read in part (the
+    // level holds what was whole).
     enum class LevelRead { Missing, Unreadable, Whole, Damaged };
-    LevelRead ReadLevelFileAs(const std::string& name);
+    // `beforeLoad` runs only once the file is found and read ahead, just before the level
+    // is replaced: whatever must not happen for a level that cannot be read goes there.
+    LevelRead ReadLevelFileAs(
+        const std::string& name, const std::function<void()>& beforeLoad = {});
 
     void ForgetEntity(NbEntity& entity);
     bool ReadLevelContent(NbStreamReader& reader);
@@ -406,9 +413,6 @@ private:
     void NudgeFollowedEntity(int keyCode);
     void Pick(int x, int y, int width, int height, bool leaveFirst);
     void StartRegistrations(NbScript* script);
-    bool ReadNextLevel(const std::string& name);
-    // Whether the data files hold a file of that name (read into the file cache).
-    bool LevelFileIsThere(const std::string& name);
     void ShowMessage(const std::string& text, long style) const;
 
     WorldSide World { *this };

@@ -94,8 +94,9 @@ NbTexture* NbEngine::GetOrLoadImage(
     // Images are read once and kept as textures: their bytes need not stay cached.
     NbDataFile file(name, NbDataFile::Drop);
     if (!file) {
-        // The engine looks for every image's companion mask itself: most have none.
-        if (use != NbImageUse::CompanionMask)
+        // The engine looks for every image's companion mask itself: most have none. A file
+        // that is there but cannot be read has been named as damaged already.
+        if (use != NbImageUse::CompanionMask && !file.IsDamaged())
             ReportUnreadableImage(name, use, "not found in the data pack or the data folder");
         return texture;
     }

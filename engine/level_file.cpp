@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,38 +159,41 @@ bool NbEngine::ReadLevelFile(const std::string& name)
     return ReadLevelFileAs(name) == LevelRead::Whole;
 }
 
-bool NbEngine::ReadNextLevel(const std::string& name)
-{
-    // A damaged level that was read in part replaces the old one all the same.
-    const LevelRead read = ReadLevelFileAs(name);
-    return read == LevelRead::Whole || read == LevelRead::Damaged;
-}
-
-NbEngine::LevelRead NbEngine::ReadLevelFileAs(const std::string& name)
+NbEngine::LevelRead NbEngine::ReadLevelFileAs(
+    const std::string& name, const std::function<void()>& beforeLoad)
 {
     if (!HasAppCore())
         return LevelRead::Missing;
     NbDataFile file(name, NbDataFile::Drop);
     if (!file)
-        return LevelRead::Missing;
-    // A damaged stream is reported once, below, with the file's name.
-    wxLogNull quiet;
-    wxZlibInputStream zlib(*file, wxZLIB_AUTO);
+        return file.IsDamaged() ? LevelRead::Unreadable : LevelRead::Missing;
     // Levels are read whole before anything changes, so that a damaged one leaves the old
     // level as it was; a longer one is read on from the stream as its records ask.
     std::string inflated;
-    const Inflated ahead = ReadUpTo(zlib, LevelReadAheadBytes, inflated);
-    if (ahead == Inflated::Failed) {
+    Inflated ahead = Inflated::Failed;
+    std::optional<wxZlibInputStream> zlib;
+    {
+        // A damaged stream is reported once, below, with the file's name.
+        wxLogNull quiet;
+        zlib.emplace(*file, wxZLIB_AUTO);
+        ahead = ReadUpTo(*zlib, LevelReadAheadBytes, inflated);
+    }
+    // Not even the version is there: nothing of the file could be read.
+    if (ahead == Inflated::Failed
+        || (ahead == Inflated::Whole && inflated.size() < sizeof(int32_t))) {
         GetAppCore().ReportUnreadableFile(NormaliseDataName(name));
         return LevelRead::Unreadable;
     }
+    if (beforeLoad)
+        beforeLoad();
+    wxLogNull quiet;
     bool whole = false;
     if (ahead == Inflated::Whole) {
         wxMemoryInputStream stream(inflated.data(), inflated.size());
         whole = LoadLevel(stream);
     } else {
         LevelRemainder stream(
-            std::move(inflated), zlib, *file, [this] { PumpEvents(); }, CloseRequested);
+            std::move(inflated), *zlib, *file, [this] { PumpEvents(); }, CloseRequested);
         whole = LoadLevel(stream);
     }
     if (whole)
@@ -349,7 +353,8 @@ void NbEngine::GiveFont(NbEntity& entity)
     // Font images stay cached: other fonts and texts may name the same file.
     NbDataFile file(entity.TextureFileName, NbDataFile::Keep);
     if (!file) {
-        if (!entity.TextureFileName.empty())
+        // A file that is there but cannot be read has been named as damaged already.
+        if (!entity.TextureFileName.empty() && !file.IsDamaged())
             GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
                 "not found in the data pack or the data folder; its texts use the game's font");
         return;

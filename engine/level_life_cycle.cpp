@@ -76,8 +76,9 @@ bool NbEngine::LoadLevelByName(const std::string& name)
     const std::string path = "levels/" + fileName;
     if (HasAppCore()) {
         GetAppCore().ClearFileCache();
-        // A missing file loads nothing and keeps what the engine held. (A file whose
-        // reading a termination request cut short is not missing.)
+        // A missing file loads nothing and keeps what the engine held; so does one that is
+        // there but cannot be read, named as damaged instead. (A file whose reading a
+        // termination request cut short is not missing.)
         if (ReadLevelFileAs(path) == LevelRead::Missing && !fileName.empty()
             && !NbTerminationRequested())
             ReportMissingLevel(path);
@@ -235,27 +236,32 @@ void NbEngine::ResumeLevel()
 
 bool NbEngine::StartNextLevel()
 {
-    // The file is looked for before the running level stops: a level stopped for a name
-    // that leads nowhere could never be started again, and its keys and timers were dead.
-    if (!NextLevelName.empty()) {
-        const std::string wanted
-            = HasFolder(NextLevelName) ? NextLevelName : "levels/" + NextLevelName;
-        if (!LevelFileIsThere(wanted)) {
-            // (A file whose reading a termination request cut short is not missing.)
-            if (!NbTerminationRequested())
-                ReportMissingLevel(wanted);
-            return false;
-        }
-    }
-    std::string name = NextLevelName;
-    StopLevel();
-    if (!HasFolder(NextLevelName))
-        name = "levels/" + NextLevelName;
-    if (Game != nullptr)
-        Game->SaveSettings(NbGame::SettingsFileName);
-    // A level that cannot be read leaves the old one loaded and stopped.
-    if (!ReadNextLevel(name))
+    const std::string name = HasFolder(NextLevelName) ? NextLevelName : "levels/" + NextLevelName;
+    const auto stopForTheSwitch = [this] {
+        StopLevel();
+        if (Game != nullptr)
+            Game->SaveSettings(NbGame::SettingsFileName);
+    };
+    // The switch to no level stops the level, as a time-out with no next level does.
+    if (NextLevelName.empty()) {
+        stopForTheSwitch();
         return true;
+    }
+    // The file is found and read ahead before the running level stops: a level stopped for
+    // a name that leads nowhere, or for a file that cannot be read, could never be started
+    // again, and its keys and timers were dead.
+    switch (ReadLevelFileAs(name, stopForTheSwitch)) {
+    case LevelRead::Missing:
+        // (A file whose reading a termination request cut short is not missing.)
+        if (!NbTerminationRequested())
+            ReportMissingLevel(name);
+        return false;
+    case LevelRead::Unreadable: // named as damaged already
+        return false;
+    case LevelRead::Whole:
+    case LevelRead::Damaged: // read in part, it replaced the old level all the same
+        break;
+    }
     LevelFileName = name;
     StartLevel();
     // Whatever the start set: a level reached by a switch has no one-millisecond countdowns.
@@ -263,17 +269,6 @@ bool NbEngine::StartNextLevel()
     FadeInLeft = int64_t(FadeIn) * 1000;
     FadeOutLeft = int64_t(FadeOut) * 1000;
     return true;
-}
-
-bool NbEngine::LevelFileIsThere(const std::string& name)
-{
-    if (!HasAppCore())
-        return false;
-    // The bytes found stay cached for the read that follows the stop; a miss is not kept.
-    NbAppCore& core = GetAppCore();
-    wxInputStream* stream = core.OpenDataFile(name);
-    core.ReleaseDataFile(stream, name, stream == nullptr);
-    return stream != nullptr;
 }
 
 void NbEngine::RequestLevelSwitch(const std::string& name)

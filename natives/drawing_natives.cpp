@@ -86,7 +86,8 @@ NB_NATIVE(AddFont, -1)
         NbDataFile file(fileName, NbDataFile::Drop);
         const bool found = static_cast<bool>(file);
         if (!found || !ReadTga(*file, image, NbTgaRefusal::Quiet)) {
-            if (!fileName.empty())
+            // A file that is there but cannot be read has been named as damaged already.
+            if (!fileName.empty() && !file.IsDamaged())
                 GetAppCore().ReportLoadProblem("font", NormaliseDataName(fileName),
                     std::string(found ? "not a TGA image the engine can read"
                                       : "not found in the data pack or the data folder")

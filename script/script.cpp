@@ -168,7 +168,9 @@ int NbScript::LoadScript(const std::string& fileName)
     LastError = AMX_ERR_NOTFOUND;
     NbDataFile file(fileName, NbDataFile::Keep);
     if (!file) {
-        ReportLoadProblem(fileName, "not found in the data pack or the data folder");
+        // A file that is there but cannot be read has been named as damaged already.
+        if (!file.IsDamaged())
+            ReportLoadProblem(fileName, "not found in the data pack or the data folder");
         return AMX_ERR_NOTFOUND;
     }
     FileName = fileName;

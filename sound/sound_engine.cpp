@@ -159,9 +159,14 @@ int NbSoundEngine::LoadSound(const std::string& name)
                 std::string(why) + "; it plays nothing (AddSound answers -1)");
         return -1;
     };
-    wxInputStream* stream = app.OpenDataFile(lowered);
-    if (stream == nullptr)
+    NbDataFileState state = NbDataFileState::Missing;
+    wxInputStream* stream = app.OpenDataFile(lowered, &state);
+    if (stream == nullptr) {
+        // A file that is there but cannot be read has been named as damaged already.
+        if (state == NbDataFileState::Damaged)
+            return -1;
         return report("not found in the data pack or the data folder");
+    }
     std::vector<char> bytes;
     const bool complete = ReadWholeStream(*stream, bytes);
     app.ReleaseDataFile(stream, lowered, true);

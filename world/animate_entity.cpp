@@ -232,7 +232,8 @@ void NbAnimateEntity::SetAnimLibrary(const std::string& fileName, bool reload)
     // The parsed library is what stays: the file's bytes leave the data-file cache.
     NbDataFile file(fileName, NbDataFile::Drop);
     if (!file) {
-        if (!fileName.empty())
+        // A file that is there but cannot be read has been named as damaged already.
+        if (!fileName.empty() && !file.IsDamaged())
             GetAppCore().ReportLoadProblem("animation library", NormaliseDataName(fileName),
                 "not found in the data pack or the data folder; the entity shows no animation");
         return;

@@ -50,10 +50,12 @@ int32_t NbInterfaceEntity::GetFontTexture() const
         && !GetAppCore().HasReportedLoadProblem(NormaliseDataName(FontFile))) {
         wxImage image;
         bool found = false;
+        bool damaged = false;
         {
             // Kept in the data-file cache: fonts are asked for again.
             NbDataFile file(FontFile, NbDataFile::Keep);
             found = static_cast<bool>(file);
+            damaged = file.IsDamaged();
             if (found)
                 ReadTga(*file, image);
         }
@@ -61,10 +63,12 @@ int32_t NbInterfaceEntity::GetFontTexture() const
             FontTexture = renderer->AddFont(image, FontColumns, FontRows, FontFirstCharacter, true);
         if (FontTexture == -1) {
             FailedFontFile = FontFile;
-            GetAppCore().ReportLoadProblem("font", NormaliseDataName(FontFile),
-                !found              ? "not found in the data pack or the data folder"
-                    : !image.IsOk() ? "not a TGA image the engine can read"
-                                    : "the renderer could not make a font of it");
+            // A file that is there but cannot be read has been named as damaged already.
+            if (!damaged)
+                GetAppCore().ReportLoadProblem("font", NormaliseDataName(FontFile),
+                    !found              ? "not found in the data pack or the data folder"
+                        : !image.IsOk() ? "not a TGA image the engine can read"
+                                        : "the renderer could not make a font of it");
         }
     }
     if (FontTexture != -1)

@@ -333,6 +333,49 @@ TEST_F(DataFiles, ADamagedEntryIsReportedAndNotFoundWhileTheOthersStillRead)
     }
 }
 
+TEST_F(DataFiles, AFileThatIsThereButCannotBeReadIsNamedAsDamagedNeverAsMissing)
+{
+    // The pack's entry wins over the loose copy, damaged or not.
+    Loose("levels/one.level", "a good loose copy");
+    Loose("found.txt", "here");
+    NbWriteUnreadableFile(Game / "Huge.bin");
+    const std::string pack = BuildDataPack({ { "levels/one.level", std::string(5000, 'l') } });
+    Root.Write("game/Game.dat", NbSpoilPackEntry(pack, "levels/one.level"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    using State = NbDataFileState;
+    const struct {
+        const char* Name;
+        State Expected;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        { "Levels\\One.level", State::Damaged,
+            { "nbengine: data file levels/one.level (Game.dat): damaged or cannot be read" } },
+        { "huge.bin", State::Damaged,
+            { "nbengine: data file huge.bin: damaged or cannot be read" } },
+        { "missing.txt", State::Missing, {} },
+        { "found.txt", State::Found, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Core.Diagnostics.clear();
+        // Read, then from the cache.
+        for (int ask = 0; ask < 2; ++ask) {
+            State state = ask == 0 ? State::Found : State::Missing;
+            std::unique_ptr<wxInputStream> stream(Core.OpenDataFile(c.Name, &state));
+            EXPECT_EQ(state, c.Expected) << "ask " << ask;
+            EXPECT_EQ(stream != nullptr, c.Expected == State::Found) << "ask " << ask;
+        }
+        // Dropped from the cache, then read afresh.
+        for (int ask = 0; ask < 2; ++ask) {
+            NbDataFile file(Core, c.Name, NbDataFile::Drop);
+            EXPECT_EQ(file.IsDamaged(), c.Expected == State::Damaged) << "guard " << ask;
+        }
+        EXPECT_EQ(Core.Diagnostics, c.Lines) << "named once, and only what is damaged";
+        EXPECT_TRUE(Core.Messages.empty());
+    }
+}
+
 TEST_F(DataFiles, AnEntryLargerThanItsFirstBlockComesBackWhole)
 {
     // Inflated into a block that grows as the stream fills it: 40 MiB takes two doublings.

@@ -165,10 +165,10 @@ TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
         { "a key cuts it short", 5, 1, 1, "b.level", 3, 4, 0, 0, 1 },
         { "no time-out: the level stays", 0, 1, 1, "b.level", 0, 0, 0, 0, 1 },
         { "a next level that is not there is named once", 1, 0, 0, "gone.level", 0, 0, 1, 0, 1 },
-        // A level that cannot be read stops the old one, as any switch to it does; it is
-        // tried once, not at every pass.
+        // A level that cannot be read is named once, as damaged, and the old level plays
+        // on, as for a missing one; it is tried once, not at every pass.
         { "a next level that cannot be read is tried once", 1, 0, 0, "broken.level", 0, 0, 1, 0,
-            0 },
+            1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -3,9 +3,14 @@
 #include <filesystem>
 #include <set>
 
+#include <wx/wfstream.h>
+#include <wx/zstream.h>
+
 #include "script/script.h"
 #include "script/script_event.h"
 #include "tests/engine/loop_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/packer/pack_writer.h"
 #include "world/camera.h"
 #include "world/spatial_index.h"
 
@@ -251,8 +256,30 @@ TEST_F(LevelLifeCycle, ASwitchLoadsAndStartsTheNextLevelUnpausedWithItsOwnCountd
     }
 }
 
-TEST_F(LevelLifeCycle, AMissingNextLevelIsNamedAndTheRunningLevelPlaysOn)
+TEST_F(LevelLifeCycle, ANextLevelThatIsMissingOrCannotBeReadIsNamedAndTheRunningLevelPlaysOn)
 {
+    // Levels that are there but cannot be read. Each damaged file is named once, as
+    // damaged: it is there, so never as missing too.
+    WriteLevel("levels/packed.level", 0, 0, 0, "recorder.amx"); // a good loose copy
+    Dir.Write("Game.dat",
+        NbSpoilPackEntry(BuildDataPack({ { "levels/packed.level",
+                             NbTempDir::Read(Dir / "levels/packed.level") } }),
+            "levels/packed.level"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    Dir.Write("levels/broken.level", "not a zlib stream at all");
+    WriteLevel("levels/spoilt.level", 0, 0, 0, "recorder.amx");
+    Dir.Write("levels/spoilt.level", NbSpoilMiddle(NbTempDir::Read(Dir / "levels/spoilt.level")));
+    NbWriteUnreadableFile(Dir / "levels/huge.level");
+    {
+        // Inflates whole, but to less than the version the file starts with.
+        wxFileOutputStream file((Dir / "levels/short.level").string());
+        wxZlibOutputStream zlib(file, wxZ_DEFAULT_COMPRESSION, wxZLIB_ZLIB);
+        zlib.Write("\x0a\x00", 2);
+    }
+    const auto damaged = [](const std::string& name) {
+        return "nbengine: data file " + name + ": damaged or cannot be read";
+    };
     const struct {
         const char* Name;
         std::string Next;
@@ -267,6 +294,12 @@ TEST_F(LevelLifeCycle, AMissingNextLevelIsNamedAndTheRunningLevelPlaysOn)
             "nbengine: level maps/gone.level: not found in the data pack or the data folder; "
             "nothing is loaded",
             true },
+        { "a damaged entry of the pack", "packed.level", damaged("levels/packed.level (Game.dat)"),
+            true },
+        { "no zlib stream", "broken.level", damaged("levels/broken.level"), true },
+        { "a spoilt zlib stream", "spoilt.level", damaged("levels/spoilt.level"), true },
+        { "a loose file that cannot be read", "Huge.level", damaged("levels/huge.level"), true },
+        { "too short to hold a version", "short.level", damaged("levels/short.level"), true },
         // Nothing named: the switch to no level stops the level, as a time-out with no next
         // level does.
         { "no level named", "", "", false },
@@ -308,22 +341,6 @@ TEST_F(LevelLifeCycle, AMissingNextLevelIsNamedAndTheRunningLevelPlaysOn)
         Passes(1);
         EXPECT_EQ(RecordIds(), (std::vector<cell> { NBEVENT_ONKEYDOWN, 100 }));
     }
-}
-
-TEST_F(LevelLifeCycle, AnUnreadableNextLevelIsReportedAndTheOldOneStays)
-{
-    std::filesystem::create_directories(Dir / "levels");
-    Dir.Write("levels/broken.level", "not a zlib stream at all");
-    AddScripted(5, "recorder.amx");
-    Engine.StartLevel();
-    Engine.SetNextLevel("broken.level");
-
-    Engine.StartNextLevel();
-
-    EXPECT_EQ(Engine.Running, 0);
-    EXPECT_NE(Engine.FindEntity(5), nullptr);
-    EXPECT_EQ(Core.Diagnostics.size(), 1u);
-    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(LevelLifeCycle, TheStartLevelOfTheGameSettingsIsLoadedByName)

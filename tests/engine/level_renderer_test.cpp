@@ -8,6 +8,7 @@
 #include "core/tga.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/render/gl_suite.h"
+#include "tools/packer/pack_writer.h"
 
 namespace {
 
@@ -100,6 +101,29 @@ TEST_F(LevelRenderer, ALoadMakesTheLevelsTexturesFontsAndClearColour)
     const int32_t handle = sheetBack->Handle;
     Engine.ClearLevel();
     EXPECT_FALSE(Renderer.Texture(handle)->Valid);
+}
+
+// A font source whose image is there but cannot be read is named by the data files, as
+// damaged, and not again as missing.
+TEST_F(LevelRenderer, AFontSourceWhoseImageCannotBeReadIsNamedOnlyAsDamaged)
+{
+    Core.EditorMode = 1;
+    NbEntity& font = AddEntity(Engine.Entities, 20);
+    font.PosType = 2;
+    font.TextureFileName = "fonts/spoilt.tga";
+    const std::string level = Saved(Engine);
+    Engine.ClearLevel();
+    // An entry of the data pack that is listed but cannot be read.
+    const std::string pack = BuildDataPack({ { "fonts/spoilt.tga", std::string(200, 'f') } });
+    Dir.Write("Game.dat", NbSpoilPackEntry(pack, "fonts/spoilt.tga"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+
+    Core.EditorMode = 0;
+    ASSERT_TRUE(Load(Engine, level));
+    EXPECT_EQ(Core.Diagnostics,
+        std::vector<std::string> {
+            "nbengine: data file fonts/spoilt.tga (Game.dat): damaged or cannot be read" });
 }
 
 TEST_F(LevelRenderer, WideImagesAreNeverCompressed)

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/tga.h"
+#include "script/script.h"
 #include "tests/engine/engine_fixture.h"
+#include "tools/packer/pack_writer.h"
 #include "world/anim_library.h"
 #include "world/animate_entity.h"
 
@@ -140,4 +142,54 @@ TEST_F(LoadProblems, AMissingCompanionMaskIsNotNamed)
         "nbengine: image gfx/gone.tga: not found in the data pack or the data folder; it is "
         "drawn as nothing");
     EXPECT_TRUE(Core.Messages.empty());
+}
+
+// The data files name a file that is there but cannot be read, once, as damaged; the loader
+// that asked for it must not name it again as missing.
+TEST_F(LoadProblems, AFileThatIsThereButCannotBeReadIsNamedOnlyAsDamaged)
+{
+    const std::vector<std::string> names = { "levels/castle.level", "gfx/tree.tga", "anim/hero.ani",
+        "klingon/language.dat", "scripts/hero.amx" };
+    std::vector<NbPackSource> sources;
+    for (const std::string& name : names)
+        sources.push_back({ name, std::string(300, 'd') });
+    std::string pack = BuildDataPack(sources);
+    for (const std::string& name : names)
+        pack = NbSpoilPackEntry(pack, name);
+    Dir.Write("Game.dat", pack);
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    struct Case {
+        const char* Name;
+        std::function<void()> Load;
+    };
+    const Case cases[] = {
+        { "levels/castle.level",
+            [&] {
+                Game.SetStartLevelName("castle.level");
+                Game.LoadStartLevel();
+            } },
+        { "gfx/tree.tga", [&] { Engine.GetOrLoadImage("gfx/tree.tga", nullptr, false, false); } },
+        { "anim/hero.ani",
+            [&] {
+                NbAnimateEntity entity;
+                entity.SetAnimLibrary("anim/hero.ani", false);
+            } },
+        { "klingon/language.dat", [&] { Game.Localisation.LoadLanguage("Klingon"); } },
+        { "scripts/hero.amx",
+            [&] {
+                NbScript script;
+                script.LoadScript("scripts/hero.amx");
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Core.Diagnostics.clear();
+        c.Load();
+        c.Load();
+        EXPECT_EQ(Core.Diagnostics,
+            std::vector<std::string> { "nbengine: data file " + std::string(c.Name)
+                + " (Game.dat): damaged or cannot be read" });
+        EXPECT_TRUE(Core.Messages.empty());
+    }
 }

@@ -2,14 +2,16 @@
 // level script that gives a new entity its script, a one-shot timer that comes due during a
 // pause, a level whose time-out leads on to the next, a level whose background shows round
 // a moving square, a key handler that fades out and ends the game, and a level that asks
-// for a level that is not there. What the scripts
-// did is read from "Game.cnf" (the game properties they added, written when the game
-// ends), from standard error and from the screen.
+// for a next level that is not there or cannot be read. What the scripts did is read from
+// "Game.cnf" (the game properties they added, written when the game ends), from standard
+// error and from the screen.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "tests/engine/solid_square.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
+#include "tools/packer/pack_writer.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -273,21 +276,65 @@ TEST_F(PlayProgram, AFadeOutThatAKeysOwnHandlerStartsPlaysBeforeTheGameEnds)
     EXPECT_GE(after[0], 1900);
 }
 
-TEST_F(PlayProgram, ANextLevelThatIsNotThereIsNamedAndTheLevelPlaysOn)
+// A next level that cannot be played: the name the running level's file gives as next, what
+// the game folder holds under it (beside a good levels/second.level), and the one line that
+// names it.
+struct UnplayableCase {
+    const char* Name;
+    const char* Next;
+    std::function<void(const std::filesystem::path& game)> Spoil;
+    std::string Line;
+};
+
+const UnplayableCase UnplayableCases[] = {
+    { "NotThere", "nosuch.level", [](const std::filesystem::path&) {},
+        "nbengine: level levels/nosuch.level: not found in the data pack or the data folder; "
+        "nothing is loaded" },
+    // The pack's entry wins over the good loose copy, damaged as it is.
+    { "DamagedInThePack", "second.level",
+        [](const std::filesystem::path& game) {
+            const std::string pack = BuildDataPack(
+                { { "levels/second.level", NbTempDir::Read(game / "levels/second.level") } });
+            std::ofstream(game / (Title + ".dat"), std::ios::binary)
+                << NbSpoilPackEntry(pack, "levels/second.level");
+        },
+        "nbengine: data file levels/second.level (" + Title + ".dat): damaged or cannot be read" },
+    { "DamagedLoose", "second.level",
+        [](const std::filesystem::path& game) {
+            const std::string level = NbTempDir::Read(game / "levels/second.level");
+            std::ofstream(game / "levels/second.level", std::ios::binary) << NbSpoilMiddle(level);
+        },
+        "nbengine: data file levels/second.level: damaged or cannot be read" },
+};
+
+void PrintTo(const UnplayableCase& unplayable, std::ostream* out)
 {
-    AddScripts({ "nosuch.amx" });
-    WriteLevel("here.level", [](NbEngine& engine) { engine.LevelScriptName = "nosuch.amx"; });
+    *out << unplayable.Name;
+}
+
+class UnplayableNextLevel : public PlayProgram,
+                            public ::testing::WithParamInterface<UnplayableCase> { };
+
+TEST_P(UnplayableNextLevel, IsNamedOnceAndTheRunningLevelPlaysOn)
+{
+    const UnplayableCase& unplayable = GetParam();
+    AddScripts({ "nextlevel.amx", "arrived.amx" });
+    WriteLevel("here.level", [&](NbEngine& engine) {
+        engine.LevelScriptName = "nextlevel.amx";
+        engine.NextLevelName = unplayable.Next;
+    });
+    WriteLevel("second.level", [](NbEngine& engine) { engine.LevelScriptName = "arrived.amx"; });
+    unplayable.Spoil(Data.Path());
     WriteSettings("here.level");
 
     const unsigned long window = Play();
     ASSERT_NE(window, 0u);
-    const std::string line = "nbengine: level levels/nosuch.level: not found in the data pack "
-                             "or the data folder; nothing is loaded\n";
+    const std::string line = unplayable.Line + "\n";
     EXPECT_TRUE(NbWaitUntil([&] { return Program->Stderr().find(line) != std::string::npos; }, 30s))
         << Program->Stderr();
 
-    // The level's own Escape handler still ends the game; keys are tried again until the
-    // window has the focus.
+    // The level's own Escape handler still ends the game, once its timer has ticked on past
+    // the switch; keys are tried again until the window has the focus.
     bool ended = false;
     for (int attempt = 0; attempt < 30 && !ended; ++attempt) {
         NbXdotool(Session.Display(), { "windowfocus", std::to_string(window) });
@@ -298,8 +345,17 @@ TEST_F(PlayProgram, ANextLevelThatIsNotThereIsNamedAndTheLevelPlaysOn)
     if (!ended)
         Close(window);
     EXPECT_EQ(GameProperty("escaped").size(), 1u);
-    const std::string errors = Program->Stderr();
-    EXPECT_EQ(errors.find(line), errors.rfind(line)) << "named once\n" << errors;
+    EXPECT_TRUE(GameProperty("arrived").empty()) << "the next level never started";
+    // Named once, in one line: a file that is there is never named as missing as well.
+    const std::string file = std::string("levels/") + unplayable.Next;
+    std::istringstream errors(Program->Stderr());
+    int naming = 0;
+    for (std::string said; std::getline(errors, said);)
+        naming += said.find(file) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(naming, 1) << Program->Stderr();
 }
+
+INSTANTIATE_TEST_SUITE_P(NextLevels, UnplayableNextLevel, ::testing::ValuesIn(UnplayableCases),
+    [](const ::testing::TestParamInfo<UnplayableCase>& info) { return info.param.Name; });
 
 } // namespace

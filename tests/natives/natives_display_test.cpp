@@ -25,6 +25,7 @@
 #include "tests/render/renderer_fixture.h"
 #include "tests/script/script_test_support.h"
 #include "tests/support/test_support.h"
+#include "tools/packer/pack_writer.h"
 #include "world/animate_entity.h"
 #include "world/camera.h"
 #include "world/entity_registry.h"
@@ -563,6 +564,18 @@ TEST_F(NativesDisplay, AFontFileThatCannotBeReadIsNamedOnceWithoutAMessageBox)
                 std::string("nbengine: font ") + c.File + ": " + c.Why + "; AddFont answers -1" });
         EXPECT_TRUE(Core.Messages.empty()) << Core.Messages[0].Text;
     }
+    // A file that is there but cannot be read (an entry of the data pack that is listed but
+    // spoilt) is named by the data files, as damaged, and not again here as missing.
+    const std::string pack = BuildDataPack({ { "fonts/spoilt.tga", std::string(200, 'f') } });
+    Dir.Write("Game.dat", NbSpoilPackEntry(pack, "fonts/spoilt.tga"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    Core.Diagnostics.clear();
+    EXPECT_EQ(Call(script, "font_file", 5), -1);
+    EXPECT_EQ(Call(script, "font_file", 5), -1);
+    EXPECT_EQ(Core.Diagnostics,
+        std::vector<std::string> {
+            "nbengine: data file fonts/spoilt.tga (Game.dat): damaged or cannot be read" });
     EXPECT_EQ(Renderer.FontCount(), fontsBefore);
 }
 

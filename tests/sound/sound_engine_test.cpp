@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "sound/sound_engine.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tools/packer/pack_writer.h"
 
 namespace {
 
@@ -92,6 +94,35 @@ TEST_F(SoundEngineTest, MissingOrUndecodableFilesGiveMinusOneAndTakeNoHandle)
     }
     EXPECT_EQ(Sound.GetSample(0), nullptr);
     EXPECT_EQ(Sound.LoadSound("good.wav"), 0);
+    EXPECT_TRUE(Core.Messages.empty());
+}
+
+// Only standard error tells the game's maker why a sound plays nothing: a file that is there
+// but cannot be read is named once, as damaged, and never as missing as well.
+TEST_F(SoundEngineTest, ASoundThatIsThereButCannotBeReadIsNamedOnceAsDamaged)
+{
+    WriteSound("sounds/hit.wav"); // a good loose copy: the pack's entry wins over it
+    const std::string pack = BuildDataPack({ { "sounds/hit.wav", ConstantWav(0.5f, 4410) } });
+    Dir.Write("Game.dat", NbSpoilPackEntry(pack, "sounds/hit.wav"));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    NbWriteUnreadableFile(Dir / "sounds/huge.wav");
+    const struct {
+        const char* Name;
+        const char* Line;
+    } cases[] = {
+        { "Sounds/Hit.wav",
+            "nbengine: data file sounds/hit.wav (Game.dat): damaged or cannot be read" },
+        { "sounds/huge.wav", "nbengine: data file sounds/huge.wav: damaged or cannot be read" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Core.Diagnostics.clear();
+        EXPECT_EQ(Sound.LoadSound(c.Name), -1);
+        EXPECT_EQ(Sound.LoadSound(c.Name), -1) << "asked again";
+        EXPECT_EQ(Core.Diagnostics, std::vector<std::string> { c.Line });
+    }
+    EXPECT_EQ(Sound.Audio()->SampleCount(), 0u);
     EXPECT_TRUE(Core.Messages.empty());
 }
 

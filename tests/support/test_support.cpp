@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/debug.h>
+#include <wx/mstream.h>
 #include <zlib.h>
 
+#include "core/data_files.h"
+#include "core/data_names.h"
 #include "core/termination.h"
 
 void NbInstallAssertHandlerForTests()
@@ -145,4 +148,38 @@ std::string NbFourGigabytePack(const std::string& name)
     pack += static_cast<char>(name.size() >> 8);
     pack += name + U32(Claimed) + U32(0);
     return pack + U32(static_cast<uint32_t>(stream.size())) + stream;
+}
+
+std::string NbSpoilMiddle(std::string bytes)
+{
+    const size_t from = bytes.size() / 3;
+    for (size_t i = from; i < 2 * from; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
+    return bytes;
+}
+
+std::string NbSpoilPackEntry(std::string pack, const std::string& name)
+{
+    wxMemoryInputStream stream(pack.data(), pack.size());
+    NbPackIndex index;
+    uint32_t base = 0;
+    EXPECT_TRUE(ParsePackIndex(stream, index, base));
+    const auto entry = index.find(NormalisePackName(name));
+    EXPECT_NE(entry, index.end()) << name << " is not in the pack";
+    if (entry == index.end())
+        return pack;
+    // The block: a 32-bit length, then the zlib stream.
+    const size_t block = size_t { base } + entry->second.Offset;
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = (length << 8) | static_cast<uint8_t>(pack.at(block + static_cast<size_t>(i)));
+    const std::string spoilt = NbSpoilMiddle(pack.substr(block + 4, length));
+    return pack.replace(block + 4, length, spoilt);
+}
+
+void NbWriteUnreadableFile(const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).put('x');
+    std::filesystem::resize_file(path, (uint64_t(1) << 32) + 1);
 }

@@ -59,6 +59,14 @@ std::string NbCompressRepeating(const std::string& head, const std::string& chun
 // A data pack of one entry, `name`, whose index claims 4 GiB inflated and whose stream gives
 // zeros for at least that long (a reader that believes the index inflates it all).
 std::string NbFourGigabytePack(const std::string& name);
+// `pack` with the zlib stream of its entry `name` spoilt (a middle run of its bytes turned
+// over): the index still lists the entry, but it cannot be read.
+std::string NbSpoilPackEntry(std::string pack, const std::string& name);
+// Turns the middle third of `bytes` over, so that a zlib stream fails its checks.
+std::string NbSpoilMiddle(std::string bytes);
+// A file the engine finds but cannot read, whoever runs the tests (root reads a file of any
+// mode): larger than 4 GiB, and sparse, so it costs no disk.
+void NbWriteUnreadableFile(const std::filesystem::path& path);
 
 // Changes the working directory for the life of the object.
 class NbScopedWorkingDirectory {

@@ -8,6 +8,7 @@
 #include "render/renderer.h"
 #include "tests/render/gl_suite.h"
 #include "tests/support/test_support.h"
+#include "tools/packer/pack_writer.h"
 #include "world/interface_entity.h"
 #include "world/world_context.h"
 
@@ -71,13 +72,21 @@ TEST_F(InterfaceFont, TheFirstRequestMakesTheFontAndLaterOnesReuseIt)
 
 TEST_F(InterfaceFont, AFontFileThatCannotBeReadIsReportedOnceAndNotTriedEveryFrame)
 {
+    // An entry of the data pack that is listed but cannot be read.
+    const std::string pack = BuildDataPack({ { "fonts/spoilt.tga", std::string(200, 'f') } });
+    Data.Write("Game.dat", NbSpoilPackEntry(pack, "fonts/spoilt.tga"));
+    App.PackFileName = "Game.dat";
+    ASSERT_TRUE(App.ReadPackIndex());
     struct Case {
         const char* File;
         bool Written;
         size_t Boxes; // "Not a TGA image file"
+        const char* Said; // in the one line on standard error
     } cases[] = {
-        { "fonts/bad.tga", true, 1 },
-        { "fonts/missing.tga", false, 0 },
+        { "fonts/bad.tga", true, 1, "not a TGA image" },
+        { "fonts/missing.tga", false, 0, "not found" },
+        // Named by the data files as damaged, and not again here as missing.
+        { "fonts/spoilt.tga", false, 0, "data file fonts/spoilt.tga (Game.dat): damaged" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -101,5 +110,6 @@ TEST_F(InterfaceFont, AFontFileThatCannotBeReadIsReportedOnceAndNotTriedEveryFra
         }
         ASSERT_EQ(App.Diagnostics.size(), 1u);
         EXPECT_NE(App.Diagnostics[0].find(c.File), std::string::npos) << App.Diagnostics[0];
+        EXPECT_NE(App.Diagnostics[0].find(c.Said), std::string::npos) << App.Diagnostics[0];
     }
 }

@@ -48,6 +48,8 @@ public font_file(which)
         return AddFont("fonts/mapped.tga", 8, 8, 32, 0);
     if (which == 4)
         return AddFont("fonts/short.tga", 8, 8, 32, 0);
+    if (which == 5)
+        return AddFont("fonts/spoilt.tga", 8, 8, 32, 0);
     return AddFont("fonts/none.tga", 8, 8, 32, 0);
 }
 

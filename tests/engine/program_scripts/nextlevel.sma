@@ -1,5 +1,5 @@
-/* At its third tick the level asks for a level that is not there; Escape, once that has
-   happened, notes the tick in the game property "escaped" and ends the game. */
+/* At its third tick the level asks for its next level, the one its file names; Escape, once
+   that has happened, notes the tick in the game property "escaped" and ends the game. */
 new ticks = 0;
 
 main()
@@ -12,7 +12,7 @@ public OnTick(ms)
 {
     ticks++;
     if (ticks == 3)
-        LoadLevel("nosuch.level");
+        LoadLevel("");
 }
 
 public OnKeyDown(other, key, shift, control, alt)

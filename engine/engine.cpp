@@ -93,6 +93,7 @@ bool NbEngine::ClearLevel()
     LevelParam4 = 5000;
     TimeOut = FadeIn = FadeOut = 0;
     TimeOutLeft = FadeInLeft = FadeOutLeft = 0;
+    FadeInOverlay = FadeOutOverlay = true;
     BackgroundColour = NbBackgroundColour();
 
     DeleteScripts();

@@ -269,6 +269,11 @@ public:
     int64_t TimeOutLeft = 0;
     int64_t FadeInLeft = 0;
     int64_t FadeOutLeft = 0;
+    // Whether running the fade-in and the fade-out down lays the black overlay: not for the
+    // one-millisecond countdowns a level without a time-out starts with, which ask for no
+    // fade (a fade a script asks for meanwhile shows).
+    bool FadeInOverlay = true;
+    bool FadeOutOverlay = true;
     int64_t TimeBase = 0;
     uint8_t Running = 0;
     uint8_t Paused = 0;

@@ -461,7 +461,7 @@ void NbEngine::RunCountdowns()
         FadeInLeft -= PassElapsedMs;
         fadeLevel
             = FadeIn != 0 ? low32(FadeInLeft) / static_cast<float>(int32_t(FadeIn) * 1000) : 0.0f;
-        fadeOn = 1;
+        fadeOn = FadeInOverlay ? 1 : 0;
         redraw = true;
     } else if (TimeOutLeft > 0) {
         TimeOutLeft -= PassElapsedMs;
@@ -471,19 +471,29 @@ void NbEngine::RunCountdowns()
         fadeLevel = FadeOut != 0
             ? 1.0f - low32(FadeOutLeft) / static_cast<float>(int32_t(FadeOut) * 1000)
             : 1.0f;
-        fadeOn = 1;
+        fadeOn = FadeOutOverlay ? 1 : 0;
         redraw = true;
     } else {
         CountdownsOver = true;
+        const bool editorMode = HasAppCore() && GetAppCore().EditorMode != 0;
+        bool leaves = NextLevelRequest != 0;
         if (TimeOut != 0 && NextLevelName.empty()) {
             // The time-out is over and nothing follows: this is the last pass.
             wxTimer::Stop();
             RunValue = 0;
+            leaves = leaves || !editorMode;
         } else if (TimeOut != 0 && !wereOver) {
             // The time-out is over and a level follows: it starts at the end of the pass,
             // as a script's request would have it.
             NextLevelRequest = 1;
+            leaves = true;
         }
+        // The picture the game or the level leaves on stays as the last frame had it (black
+        // after a fade-out) until the next level draws or the program has ended: giving the
+        // level back now would flash it at full brightness for a frame, or for as long as
+        // the close or the switch takes. The editor shows the level it stops at.
+        if (leaves)
+            return;
     }
     if (Game != nullptr) {
         Game->FadeLevel = fadeLevel;

@@ -216,11 +216,12 @@ bool NbEngine::LoadLevel(wxInputStream& stream)
     if (Game != nullptr)
         Game->DefaultFont = -1;
     ClearLevel();
-    if (Game != nullptr) {
-        Game->FadeOn = 0;
-        Game->FadeLevel = 1.0f;
+    // The black overlay stays as it was: a level switched to after a fade-out, and the
+    // start level, are loaded under a black picture, which the loop's first pass of the new
+    // level lifts or fades from its own countdowns. Frames drawn while the level is read
+    // show nothing of it un-faded.
+    if (Game != nullptr)
         Game->Redraw = 1;
-    }
 
     NbStreamReader reader(stream);
     LevelVersion = 0;

@@ -147,6 +147,7 @@ void NbEngine::StartLevel()
         TimeOutLeft = TimeOut != 0 ? int64_t(TimeOut) * 1000 : 1;
         FadeInLeft = TimeOut != 0 ? int64_t(FadeIn) * 1000 : 1;
         FadeOutLeft = TimeOut != 0 ? int64_t(FadeOut) * 1000 : 1;
+        FadeInOverlay = FadeOutOverlay = TimeOut != 0;
         CountdownsOver = false;
     } else {
         StartRegistrations(LevelScript);
@@ -268,6 +269,7 @@ bool NbEngine::StartNextLevel()
     TimeOutLeft = int64_t(TimeOut) * 1000;
     FadeInLeft = int64_t(FadeIn) * 1000;
     FadeOutLeft = int64_t(FadeOut) * 1000;
+    FadeInOverlay = FadeOutOverlay = true;
     return true;
 }
 
@@ -292,12 +294,14 @@ void NbEngine::SetFadeInTime(int32_t milliseconds)
 {
     FadeIn = WholeSeconds(milliseconds);
     FadeInLeft = milliseconds;
+    FadeInOverlay = true;
 }
 
 void NbEngine::SetFadeOutTime(int32_t milliseconds)
 {
     FadeOut = WholeSeconds(milliseconds);
     FadeOutLeft = milliseconds;
+    FadeOutOverlay = true;
 }
 
 void NbEngine::SetTimeOutTime(int32_t milliseconds)

@@ -5,6 +5,7 @@
 
 const LIVES = 3;
 const GAME_OVER_MS = 2000;
+const SWITCH_BEFORE_MS = 50;
 
 new hero = 0;
 new scoreText = 0;
@@ -46,13 +47,16 @@ public OnScore(other, score, value1, value2, value3)
     ShowScore(scoreText);
 
 /* The bat's script tells the lives left. With none left the picture fades to black, and
-   then the player starts again in the meadow. */
+   then the player starts again in the meadow. The switch is asked for just before the
+   fade's end, when the picture is all but black: the picture then stays black until the
+   meadow fades in, where a timer as long as the fade could fire a frame after the fade had
+   ended and show the cave again for that frame. */
 public OnLifeLost(other, lives, value1, value2, value3)
 {
     if (lives > 0)
         return;
     SetFadeoutTime(GAME_OVER_MS);
-    StartTimer(GAME_OVER_MS, 1, "OnGameOver");
+    StartTimer(GAME_OVER_MS - SWITCH_BEFORE_MS, 1, "OnGameOver");
 }
 
 public OnGameOver(ms)

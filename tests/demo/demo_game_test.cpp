@@ -3,6 +3,7 @@
 // and the window closed from outside. The same game is played from the whole folder, from
 // the data pack alone and from the loose files alone; damaged copies are played by the
 // recording build of the program, whose message boxes land on its standard error stream.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/game.h"
 #include "tests/demo/screenshot.h"
 #include "tests/support/child_process.h"
+#include "tests/support/frame_record.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_server.h"
@@ -120,11 +122,12 @@ public:
         CopyGame(layout, Game.Path());
     }
 
-    bool Start(const std::string& program)
+    bool Start(const std::string& program,
+        const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
         if (!Session.Ok())
             return false;
-        Program = Session.Start(program, Game.Path());
+        Program = Session.Start(program, Game.Path(), environment);
         Window = Session.WaitForWindow("^" + Title + "$");
         return Window != 0;
     }
@@ -399,6 +402,61 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAnd
     ASSERT_TRUE(play.Close());
     ASSERT_TRUE(play.Program->Wait(30s)) << "closing the window did not end the program";
     EXPECT_EQ(play.Program->ExitCode, 0) << play.Program->Stderr();
+}
+
+// ---- every frame the program presents
+
+TEST(DemoFrames, TheMeadowShowsNoBlackFrameAfterItsFadeInAndEscapeEndsOnBlack)
+{
+    DemoPlay play(Layout::WholeFolder);
+    NbFrameRecord record;
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine", record.Environment())) << "no window";
+    auto& program = *play.Program;
+    ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << "the first level never showed\n"
+                                               << program.Stderr();
+    const size_t shown = record.Frames().size();
+    ASSERT_TRUE(NbWaitUntil([&] { return record.Frames().size() >= shown + 100; }, 60s));
+
+    // Escape, once: a second press would cut the fade-out short. It is sent again only while
+    // no frame has darkened (the window may not have had the focus).
+    const std::vector<NbFrameColour> meadow = record.Frames();
+    const size_t pressed = meadow.size();
+    const int full = std::max_element(
+        meadow.begin(), meadow.end(), [](const NbFrameColour& a, const NbFrameColour& b) {
+            return a.Brightness() < b.Brightness();
+        })->Brightness();
+    const auto darkened = [&] {
+        const std::vector<NbFrameColour> frames = record.Frames();
+        return std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(pressed), frames.end(),
+            [&](const NbFrameColour& frame) { return frame.Brightness() < full / 2; });
+    };
+    for (int attempt = 0; attempt < 6 && !darkened() && program.Running(); ++attempt) {
+        NbXdotool(play.Session.Display(), { "windowfocus", std::to_string(play.Window) });
+        NbXdotool(play.Session.Display(), { "key", "Escape" });
+        NbWaitUntil(darkened, 10s);
+    }
+    ASSERT_TRUE(program.Wait(60s)) << "Escape did not end the program";
+    EXPECT_EQ(program.ExitCode, 0) << program.Stderr();
+
+    const std::vector<NbFrameColour> frames = record.Frames();
+    const std::string seen = NbDescribeFrames(frames);
+    // The meadow asks for a fade-in and no more: once it has come up, no frame is dark.
+    // Before the mend the level's one-millisecond fade-out drew a black frame right after.
+    const auto up = std::find_if(frames.begin(), frames.end(),
+        [&](const NbFrameColour& frame) { return frame.Brightness() * 100 >= full * 95; });
+    const auto beforeEscape = frames.begin() + static_cast<std::ptrdiff_t>(pressed);
+    ASSERT_LT(up, beforeEscape) << seen;
+    EXPECT_TRUE(std::none_of(up, beforeEscape, [&](const NbFrameColour& frame) {
+        return frame.Brightness() < full / 2;
+    })) << seen;
+    // Escape fades out to black, which stays to the end: before the mend the last frame was
+    // the meadow at full brightness.
+    const auto black = std::find_if(
+        beforeEscape, frames.end(), [](const NbFrameColour& frame) { return frame.Black(); });
+    ASSERT_NE(black, frames.end()) << "the fade-out never reached black\n" << seen;
+    EXPECT_TRUE(std::all_of(black, frames.end(), [](const NbFrameColour& frame) {
+        return frame.Black();
+    })) << seen;
 }
 
 // ---- on screens of other sizes, where the display mode is not switched

@@ -1,6 +1,7 @@
 // The game loop driven pass by pass on a scripted clock: time and ticks, the fades and the
 // time-out, pausing, level switches, closing, faults, and handlers that change the level
 // while it is walked.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -108,9 +109,12 @@ TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
         std::string NextLevel;
         int Destroyed;
         int Running;
+        float LastFrame; // the overlay of the last frame, -1 for none
     } cases[] = {
-        { "no next level: the program ends", false, "", 1, 0 },
-        { "in the editing mode the program stays", true, "", 0, 1 },
+        // The picture stays black from the end of the fade-out to the end of the program.
+        { "no next level: the program ends", false, "", 1, 0, 1.0f },
+        // The editor shows the level it stops at.
+        { "in the editing mode the program stays", true, "", 0, 1, -1.0f },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -141,8 +145,10 @@ TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
         EXPECT_EQ(fades[60].second, -1.0f);
         EXPECT_FLOAT_EQ(fades[61].second, 0.05f) << "the overlay fades to black";
         EXPECT_FLOAT_EQ(fades[80].second, 1.0f);
-        EXPECT_EQ(fades[81].second, -1.0f);
+        EXPECT_FLOAT_EQ(fades[81].second, c.LastFrame);
         EXPECT_EQ(fades[81].first, 8100);
+        // What a redraw after the loop (an idle one, a paint while the program closes) shows.
+        EXPECT_FLOAT_EQ(Game.FadeOn ? Game.FadeLevel : -1.0f, c.LastFrame);
     }
 }
 
@@ -220,6 +226,85 @@ TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
     }
 }
 
+// The overlay of each frame as a letter: L the level with no overlay, F fading, B black;
+// runs of one letter count once.
+std::string OverlayRuns(const std::vector<float>& overlay)
+{
+    std::string runs;
+    for (float level : overlay) {
+        const char letter = level < 0.0f ? 'L' : level >= 1.0f ? 'B' : 'F';
+        if (runs.empty() || runs.back() != letter)
+            runs += letter;
+    }
+    return runs;
+}
+
+TEST_F(GameLoop, AFadeOutThatEndsTheLevelStaysBlackUntilTheNextLevelDraws)
+{
+    // b.level fades in for a second after a switch.
+    WriteLevel("levels/b.level", 0, 1, 0);
+    const struct {
+        const char* Name;
+        int16_t TimeOut, FadeIn, FadeOut;
+        std::string Next;
+        int FadeOutAtPump; // a script's SetFadeOutTime(1000); 0: none
+        bool SwitchOnceBlack; // a tick's LoadLevel in the pass after the fade-out's black
+        std::string Runs;
+    } cases[] = {
+        { "a time-out leads on to a level that fades in", 1, 0, 1, "b.level", 0, false, "LFBFL" },
+        // The demo's cave: a timer as long as the fade asks for the switch.
+        { "a script switches level as its fade-out ends", 0, 0, 0, "b.level", 5, true, "LFBFL" },
+        { "a script's fade-out in a level that goes on gives the level back", 0, 0, 0, "", 5, false,
+            "LFBL" },
+        { "a next level that is not there: the level plays on as it was", 1, 0, 1, "gone.level", 0,
+            false, "LFBL" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine.ResetLevel();
+        Engine.Started = 0;
+        Engine.CloseRequested = 0;
+        Engine.LevelFileName = "levels/a.level";
+        Engine.TimeOut = c.TimeOut;
+        Engine.FadeIn = c.FadeIn;
+        Engine.FadeOut = c.FadeOut;
+        ProbeEntity& probe = AddProbe(3);
+        Engine.StartLevel();
+        Engine.SetNextLevel(c.Next);
+        Host.PassMs = 100;
+        const int before = Host.Pumps;
+        std::vector<float> overlay;
+        bool black = false;
+        Host.OnRender = [&] {
+            overlay.push_back(Game.FadeOn ? Game.FadeLevel : -1.0f);
+            black = black || (Game.FadeOn != 0 && Game.FadeLevel >= 1.0f);
+        };
+        probe.OnTick = [&](ProbeEntity&) {
+            if (c.SwitchOnceBlack && black && Engine.LevelFileName == "levels/a.level")
+                Engine.RequestLevelSwitch("");
+        };
+        // What frames drawn while the next level is read (the idle redraw) would show.
+        std::vector<float> whileLoading;
+        Engine.EventPump = [&] { whileLoading.push_back(Game.FadeOn ? Game.FadeLevel : -1.0f); };
+        Host.OnPump = [&] {
+            const int pump = Host.Pumps - before;
+            if (pump == c.FadeOutAtPump)
+                Engine.SetFadeOutTime(1000);
+            if (pump >= 60)
+                Engine.CloseRequested = 1;
+        };
+        Engine.RunValue = 20;
+
+        Engine.RunGameLoop();
+
+        EXPECT_EQ(OverlayRuns(overlay), c.Runs) << ::testing::PrintToString(overlay);
+        for (float level : whileLoading)
+            EXPECT_GE(level, 1.0f) << "the next level was read under a black picture";
+        Host.OnRender = Host.OnPump = nullptr;
+        Engine.EventPump = nullptr;
+    }
+}
+
 TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
 {
     Engine.TimeOut = 5;
@@ -230,6 +315,8 @@ TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
         if (Host.Pumps == 3)
             KeyDown('A');
     };
+    std::vector<float> overlay;
+    Host.OnRender = [&] { overlay.push_back(Game.FadeOn ? Game.FadeLevel : -1.0f); };
     Engine.RunValue = 20;
 
     Engine.RunGameLoop();
@@ -237,7 +324,13 @@ TEST_F(GameLoop, AKeyDuringTheFadeInEndsTheLevelOnTheNextPass)
     EXPECT_EQ(Host.Pumps, 4);
     EXPECT_EQ(Host.Destroyed, 1);
     EXPECT_EQ(Engine.TimeOutLeft + Engine.FadeInLeft + Engine.FadeOutLeft, 0);
-    EXPECT_EQ(Game.FadeOn, 0);
+    // The last frame keeps the overlay the cut fade-in had, and so does any redraw after the
+    // loop: the game ends without the level flashing up at full brightness.
+    ASSERT_EQ(overlay.size(), 4u);
+    EXPECT_FLOAT_EQ(overlay[2], 0.8f);
+    EXPECT_FLOAT_EQ(overlay[3], 0.8f);
+    EXPECT_EQ(Game.FadeOn, 1);
+    EXPECT_FLOAT_EQ(Game.FadeLevel, 0.8f);
 }
 
 TEST_F(GameLoop, APressCutsWhatWasRunningAndWhatItsOwnHandlersStartPlaysWhole)
@@ -255,11 +348,12 @@ TEST_F(GameLoop, APressCutsWhatWasRunningAndWhatItsOwnHandlersStartPlaysWhole)
         size_t FadeOutFrames;
     } cases[] = {
         // The cut fade-in and time-out leave the handler's 1 ms time-out (one pass), then 10
-        // passes of fade-out and the pass that finds it all over.
-        { "a key", 3, 0, 0, 0, 15, 10 },
-        { "a button, the toolkit's event before the poll", 0, 3, 3, 0, 15, 10 },
-        { "a button, the toolkit's event after the poll", 0, 3, 4, 0, 15, 10 },
-        { "a second press cuts the fade-out the first one started", 3, 0, 0, 6, 7, 2 },
+        // passes of fade-out and the pass that finds it all over, whose frame stays as the
+        // last one of the fade.
+        { "a key", 3, 0, 0, 0, 15, 11 },
+        { "a button, the toolkit's event before the poll", 0, 3, 3, 0, 15, 11 },
+        { "a button, the toolkit's event after the poll", 0, 3, 4, 0, 15, 11 },
+        { "a second press cuts the fade-out the first one started", 3, 0, 0, 6, 7, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -310,8 +404,11 @@ TEST_F(GameLoop, APressCutsWhatWasRunningAndWhatItsOwnHandlersStartPlaysWhole)
 
         EXPECT_EQ(Host.Pumps - before, c.EndsAtPump);
         EXPECT_EQ(fadeOut.size(), c.FadeOutFrames) << ::testing::PrintToString(fadeOut);
-        for (size_t i = 0; i < fadeOut.size(); ++i)
+        for (size_t i = 0; i + 1 < fadeOut.size(); ++i)
             EXPECT_FLOAT_EQ(fadeOut[i], 0.1f * float(i + 1)) << "frame " << i;
+        if (fadeOut.size() >= 2) {
+            EXPECT_FLOAT_EQ(fadeOut.back(), fadeOut[fadeOut.size() - 2]);
+        }
         Recorder().OnRecord = nullptr;
         Host.OnPump = nullptr;
         Host.OnRender = nullptr;
@@ -326,7 +423,12 @@ TEST_F(GameLoop, ALevelWithoutTimeOutUsesUpItsMillisecondsAndRunsUntilClosed)
     Host.Time += 20;
     Host.PassMs = 20;
     std::vector<int> overlay;
-    Host.OnRender = [&] { overlay.push_back(Game.FadeOn); };
+    std::vector<std::vector<bool>> running; // fade-in, time-out, fade-out left at each frame
+    Host.OnRender = [&] {
+        overlay.push_back(Game.FadeOn);
+        running.push_back(
+            { Engine.FadeInLeft > 0, Engine.TimeOutLeft > 0, Engine.FadeOutLeft > 0 });
+    };
     Host.OnPump = [&] {
         if (Host.Pumps == 500)
             Game.StopLevel(); // the window's close handler
@@ -336,9 +438,12 @@ TEST_F(GameLoop, ALevelWithoutTimeOutUsesUpItsMillisecondsAndRunsUntilClosed)
     Engine.RunGameLoop();
 
     EXPECT_EQ(Host.Pumps, 500);
-    EXPECT_EQ(std::vector<int>(overlay.begin(), overlay.begin() + 5),
-        (std::vector<int> { 1, 0, 1, 0, 0 }))
+    EXPECT_EQ(std::vector<std::vector<bool>>(running.begin(), running.begin() + 3),
+        (std::vector<std::vector<bool>> {
+            { false, true, true }, { false, false, true }, { false, false, false } }))
         << "fade-in, time-out and fade-out take one pass each";
+    EXPECT_EQ(std::count(overlay.begin(), overlay.end(), 1), 0)
+        << "a level whose times ask for no fade shows no overlay, not even a black frame";
     EXPECT_EQ(Host.Destroyed, 1);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/demo/screenshot.h"
 #include "tests/engine/game_folder.h"
 #include "tests/engine/solid_square.h"
+#include "tests/support/frame_record.h"
 #include "tests/support/program_on_x.h"
 #include "tests/support/test_support.h"
 #include "tools/packer/pack_writer.h"
@@ -66,10 +67,11 @@ protected:
         ASSERT_TRUE(NbWriteStartSettings(game, startLevel));
     }
 
-    // Starts the program in the game's folder and waits for its window.
-    unsigned long Play()
+    // Starts the program in the game's folder, with those variables in its environment, and
+    // waits for its window.
+    unsigned long Play(const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
-        Program = Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path());
+        Program = Session.Start(NB_BINARY_DIR "/shell/nbengine", Data.Path(), environment);
         const unsigned long window = Session.WaitForWindow("^" + Title + "$");
         EXPECT_NE(window, 0u) << Program->Stderr();
         return window;
@@ -274,6 +276,85 @@ TEST_F(PlayProgram, AFadeOutThatAKeysOwnHandlerStartsPlaysBeforeTheGameEnds)
     const std::vector<int32_t> after = GameProperty("after");
     ASSERT_EQ(after.size(), 1u) << Program->Stderr();
     EXPECT_GE(after[0], 1900);
+}
+
+// A level whose picture is all of one colour: its background and, since a frame is drawn and
+// faded only while something is in view, a square of the same colour in the middle.
+void FillWith(NbEngine& engine, NbRgba colour)
+{
+    engine.BackgroundColour = { colour.R, colour.G, colour.B };
+    NbAddSolidSquare(engine, "Square", colour, 32, -16, -16);
+}
+
+TEST_F(PlayProgram, AFadedSwitchAndTheEndShowNothingBetweenTheFadeOutsBlackAndWhatFollows)
+{
+    constexpr NbRgba First { 200, 100, 50 };
+    constexpr NbRgba Second { 50, 100, 200 };
+    WriteLevel("first.level", [&](NbEngine& engine) {
+        engine.TimeOut = engine.FadeIn = engine.FadeOut = 1;
+        engine.NextLevelName = "second.level";
+        FillWith(engine, First);
+    });
+    WriteLevel("second.level", [&](NbEngine& engine) {
+        engine.TimeOut = engine.FadeIn = engine.FadeOut = 1;
+        FillWith(engine, Second);
+    });
+    WriteSettings("first.level");
+    NbFrameRecord record;
+
+    const unsigned long window = Play(record.Environment());
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(EndsByItself(window)) << "the second level's time-out ends the game";
+
+    // Every frame the program presented: each level fades in from black and out to black
+    // once, and the picture stays black from the first level's fade-out to the second's
+    // fade-in and from the second's fade-out to the end. Before the mend each end flashed
+    // the level up at full brightness for a frame.
+    const std::vector<NbFrameColour> frames = record.Frames();
+    const std::string seen = NbDescribeFrames(frames);
+    ASSERT_FALSE(frames.empty()) << Program->Stderr();
+    EXPECT_EQ(NbBrightnessMoves(frames), "UDUD") << seen;
+    EXPECT_TRUE(frames.back().Black()) << seen;
+    const auto ofSecond = [](const NbFrameColour& frame) { return frame.B > frame.R + 5; };
+    const auto start = std::find_if(frames.begin(), frames.end(), ofSecond);
+    ASSERT_NE(start, frames.end()) << seen;
+    EXPECT_TRUE(std::none_of(
+        start, frames.end(), [](const NbFrameColour& frame) { return frame.R > frame.B + 5; }))
+        << "the first level after the second showed\n"
+        << seen;
+}
+
+TEST_F(PlayProgram, ALevelWithoutATimeOutStartsWithoutABlackFrame)
+{
+    constexpr NbRgba Meadow { 60, 160, 90 };
+    // Fade times without a time-out ask for no fade at the start.
+    WriteLevel("still.level", [&](NbEngine& engine) {
+        engine.FadeIn = engine.FadeOut = 1;
+        FillWith(engine, Meadow);
+    });
+    WriteSettings("still.level");
+    NbFrameRecord record;
+    const NbFrameColour whole { Meadow.R, Meadow.G, Meadow.B };
+
+    const unsigned long window = Play(record.Environment());
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(NbWaitUntil(
+        [&] {
+            const std::vector<NbFrameColour> frames = record.Frames();
+            return std::count(frames.begin(), frames.end(), whole) >= 60;
+        },
+        60s))
+        << Program->Stderr();
+    Close(window);
+
+    // From the first frame that shows the level on, every frame shows it whole. Before the
+    // mend the third pass drew a black frame.
+    const std::vector<NbFrameColour> frames = record.Frames();
+    const auto first = std::find(frames.begin(), frames.end(), whole);
+    ASSERT_NE(first, frames.end()) << NbDescribeFrames(frames);
+    EXPECT_TRUE(std::all_of(first, frames.end(), [&](const NbFrameColour& frame) {
+        return frame == whole;
+    })) << NbDescribeFrames(frames);
 }
 
 // A next level that cannot be played: the name the running level's file gives as next, what

@@ -131,7 +131,8 @@ wxInputStream* NbAppCore::OpenDataFile(const std::string& name, NbDataFileState*
         named = key;
     }
     if (damaged && NbTerminationRequested()) {
-        // Cut short on the way out: neither missing nor damaged.
+        // Cut short on the way out: neither missing nor damaged, and not remembered.
+        told = NbDataFileState::Cut;
         return nullptr;
     }
     if (damaged) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
@@ -24,11 +25,12 @@ namespace {
 // lying; checked before the inflated block is allocated.
 constexpr uint64_t MaxDeflateRatio = 1032;
 
-// Entries are inflated this much at a time, looking for a termination request in between:
-// an index may claim up to 4 GiB for one entry.
-constexpr uint64_t InflatePiece = uint64_t(4) << 20;
-// The first block an entry is inflated into; it doubles while the stream gives more.
-constexpr uint64_t FirstBlock = uint64_t(16) << 20;
+// Entries are read and inflated this much at a time, and loose files read, looking for a
+// termination request in between: an index may claim up to 4 GiB for one entry.
+constexpr uint64_t ReadPiece = uint64_t(4) << 20;
+// Entries up to this size are inflated into a block of their size; larger ones into address
+// space reserved for their size, which costs memory only as the stream fills it.
+constexpr uint64_t LargeEntry = uint64_t(16) << 20;
 
 // Smallest index record: name length, inflated size, offset.
 constexpr uint64_t MinPackRecordSize = 2 + 4 + 4;
@@ -36,6 +38,20 @@ constexpr uint64_t MinPackRecordSize = 2 + 4 + 4;
 std::shared_ptr<uint8_t[]> NewBlock(size_t size)
 {
     return std::shared_ptr<uint8_t[]>(new uint8_t[size]);
+}
+
+// A block of `size` bytes whose pages take memory only once written: an index may claim
+// gigabytes that the stream never gives (or that a termination request leaves unread), and
+// a block grown by copying would hold the entry one and a half times over. Null when the
+// address space cannot be had.
+std::shared_ptr<uint8_t[]> NewReservedBlock(size_t size)
+{
+    void* block = mmap(
+        nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    return std::shared_ptr<uint8_t[]>(
+        static_cast<uint8_t*>(block), [size](uint8_t* bytes) { munmap(bytes, size); });
 }
 
 // A memory stream that keeps the cached bytes it reads alive.
@@ -111,35 +127,42 @@ bool ReadPackEntry(
     if (entry.InflatedSize > uint64_t { compressedLength } * MaxDeflateRatio)
         return false;
 
-    std::unique_ptr<uint8_t[]> compressed(new uint8_t[compressedLength]);
-    if (!reader.ReadBytes(compressed.get(), compressedLength))
-        return false;
-
-    // The block grows as the stream fills it, up to the index's size: an index may claim
-    // gigabytes that the stream never gives, or that a termination request leaves unread.
+    // The stream is read a piece at a time too: a whole copy of it would add its size to
+    // the entry's for as long as it inflates.
     const uint64_t wanted = entry.InflatedSize;
-    uint64_t capacity = std::min(wanted, FirstBlock);
-    std::unique_ptr<uint8_t[]> inflated(capacity ? new uint8_t[capacity] : nullptr);
+    std::shared_ptr<uint8_t[]> inflated;
+    if (wanted > LargeEntry)
+        inflated = NewReservedBlock(wanted);
+    else if (wanted != 0)
+        inflated = NewBlock(wanted);
+    if (wanted != 0 && !inflated)
+        return false;
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[std::min<uint64_t>(compressedLength, ReadPiece)]);
     uint8_t spare = 0; // zlib wants somewhere to write even when nothing is expected
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    zs.next_in = compressed.get();
-    zs.avail_in = compressedLength;
     zs.next_out = inflated ? inflated.get() : &spare;
+    uint64_t unread = compressedLength;
     int result = Z_OK;
-    while (result == Z_OK && !NbCheckTermination()) {
-        if (zs.total_out == capacity && capacity < wanted) {
-            const uint64_t grown = std::min(wanted, 2 * capacity);
-            std::unique_ptr<uint8_t[]> larger(new uint8_t[grown]);
-            std::memcpy(larger.get(), inflated.get(), capacity);
-            inflated = std::move(larger);
-            capacity = grown;
-            zs.next_out = inflated.get() + zs.total_out;
+    // A termination request is looked for between pieces: an entry of one piece is read
+    // whole, as the short loads that run after a request (a level script's main) need.
+    for (bool first = true; result == Z_OK && (first || !NbCheckTermination()); first = false) {
+        if (zs.avail_in == 0 && unread != 0) {
+            const auto size = static_cast<size_t>(std::min(unread, ReadPiece));
+            if (!reader.ReadBytes(piece.get(), size))
+                break;
+            unread -= size;
+            zs.next_in = piece.get();
+            zs.avail_in = static_cast<uInt>(size);
         }
-        const auto piece = static_cast<uInt>(std::min(capacity - zs.total_out, InflatePiece));
-        zs.avail_out = piece;
+        zs.avail_out = static_cast<uInt>(std::min(wanted - zs.total_out, ReadPiece));
         result = inflate(&zs, Z_NO_FLUSH);
+        // Nothing more to give and nothing more to take: the stream ends short.
+        if (result == Z_BUF_ERROR && zs.avail_in == 0 && unread == 0)
+            break;
+        if (result == Z_BUF_ERROR && zs.avail_in == 0)
+            result = Z_OK;
     }
     const bool whole = result == Z_STREAM_END && zs.total_out == wanted;
     inflateEnd(&zs);
@@ -148,7 +171,7 @@ bool ReadPackEntry(
 
     file.Found = true;
     file.Size = entry.InflatedSize;
-    file.Bytes = std::shared_ptr<uint8_t[]>(inflated.release());
+    file.Bytes = std::move(inflated);
     return true;
 }
 
@@ -165,8 +188,14 @@ bool ReadLooseFile(const std::string& path, NbCachedFile& file)
 
     const auto size = static_cast<uint32_t>(status.st_size);
     std::shared_ptr<uint8_t[]> bytes = size ? NewBlock(size) : nullptr;
-    if (size != 0 && std::fread(bytes.get(), 1, size, handle) != size)
-        return false;
+    for (uint64_t done = 0; done < size;) {
+        if (done != 0 && NbCheckTermination())
+            return false;
+        const auto piece = static_cast<size_t>(std::min<uint64_t>(size - done, ReadPiece));
+        if (std::fread(bytes.get() + done, 1, piece, handle) != piece)
+            return false;
+        done += piece;
+    }
     file.Found = true;
     file.Size = size;
     file.Bytes = std::move(bytes);

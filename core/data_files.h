@@ -35,8 +35,9 @@ struct NbCachedFile {
 
 // What opening a data file came to. A file that is there but cannot be read (a damaged pack
 // entry, a loose file that cannot be read whole) has been named as damaged by the time the
-// caller hears of it, so the caller must not name it again as missing.
-enum class NbDataFileState : uint8_t { Found, Missing, Damaged };
+// caller hears of it, so the caller must not name it again as missing; nor is a file whose
+// reading a termination request cut short (Cut) missing: it is named nowhere.
+enum class NbDataFileState : uint8_t { Found, Missing, Damaged, Cut };
 
 // Normalised request name -> content; the sizes are kept with the blocks.
 using NbFileCache = std::unordered_map<std::string, NbCachedFile>;
@@ -47,15 +48,17 @@ using NbFileCache = std::unordered_map<std::string, NbCachedFile>;
 // one; a record with no name bytes takes the name of the record before it.
 bool ParsePackIndex(wxInputStream& pack, NbPackIndex& index, uint32_t& dataBase);
 
-// Reads and inflates one entry into `file`. Returns false for an entry whose block lies
-// outside the pack, or whose zlib stream is damaged or does not inflate to exactly the
-// index's size, and when a termination request comes while it inflates; `file` is set only
-// on success.
+// Reads and inflates one entry into `file`, holding the entry about once in memory while it
+// does (the stream is read a piece at a time, and a large entry fills pages as it comes).
+// Returns false for an entry whose block lies outside the pack, or whose zlib stream is
+// damaged or does not inflate to exactly the index's size, and when a termination request
+// comes while it inflates; `file` is set only on success.
 bool ReadPackEntry(
     wxInputStream& pack, uint32_t dataBase, const NbPackEntry& entry, NbCachedFile& file);
 
 // Reads a whole regular file into `file`; false when it cannot be opened or read in full
-// (a short read must not pass for a good file); `file` is set only on success.
+// (a short read must not pass for a good file), or when a termination request comes while
+// it is read; `file` is set only on success.
 bool ReadLooseFile(const std::string& path, NbCachedFile& file);
 
 // A new memory stream over a found file's cached bytes; it shares them, copies nothing.
@@ -103,6 +106,12 @@ public:
     explicit operator bool() const { return Stream != nullptr; }
     // No stream because the file is there but cannot be read (already named as damaged).
     bool IsDamaged() const { return State == NbDataFileState::Damaged; }
+    // No stream because the file is nowhere: the one case a loader names it as not found
+    // (not when it is damaged, nor when a termination request cut its reading short).
+    bool IsMissing() const { return State == NbDataFileState::Missing; }
+    // The file turned out unusable (its loader has named it): its bytes leave the cache when
+    // it is handed back, whatever the release rule, instead of staying for the level.
+    void Discard() { ReleaseRule = Drop; }
     wxInputStream& operator*() const { return *Stream; }
     wxInputStream* operator->() const { return Stream; }
     wxInputStream* Get() const { return Stream; }

@@ -1,23 +1,31 @@
 // TGA reading and writing.
 #include "core/tga.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include "core/app_core.h"
 #include "core/data_files.h"
 #include "core/image.h"
+#include "core/termination.h"
 
 namespace {
 
 constexpr size_t HeaderSize = 18;
 constexpr uint8_t TopDownBit = 0x20;
+// Long reads and decodes look for a termination request after each this many bytes read or
+// pixels decoded; a small image is read whole whatever comes.
+constexpr size_t WorkPiece = size_t(4) << 20;
 
 enum class TgaVerdict {
     TooShort, // 20 bytes or less: refused without a word
@@ -39,7 +47,10 @@ uint16_t Read16(const uint8_t* bytes)
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-TgaVerdict CheckTga(const std::vector<uint8_t>& data, TgaLayout& layout)
+// The stored bytes of a file, from where its stream stood to its end.
+using TgaBytes = std::span<const uint8_t>;
+
+TgaVerdict CheckTga(TgaBytes data, TgaLayout& layout)
 {
     if (data.size() <= 20)
         return TgaVerdict::TooShort;
@@ -80,32 +91,64 @@ TgaVerdict CheckTga(const std::vector<uint8_t>& data, TgaLayout& layout)
     return TgaVerdict::Ok;
 }
 
-// The rest of the stream, from where it stands.
-std::vector<uint8_t> ReadRest(wxInputStream& stream)
+// The rest of the stream, from where it stands, to decode: in place when the stream reads
+// from memory (a data file's cached bytes: a copy would hold a large file twice), else
+// copied into `copy`. The stream is left at its end either way. None when a termination
+// request comes while it is copied.
+std::optional<TgaBytes> ReadRest(wxInputStream& stream, std::vector<uint8_t>& copy)
 {
-    std::vector<uint8_t> data;
-    const wxFileOffset length = stream.GetLength();
-    const wxFileOffset position = stream.TellI();
-    if (length != wxInvalidOffset && position != wxInvalidOffset && length >= position) {
-        data.resize(static_cast<size_t>(length - position));
-        if (!data.empty())
-            stream.Read(data.data(), data.size());
-        data.resize(stream.LastRead());
-        return data;
+    if (auto* memory = dynamic_cast<wxMemoryInputStream*>(&stream)) {
+        const wxStreamBuffer* buffer = memory->GetInputStreamBuffer();
+        const wxFileOffset position = memory->TellI();
+        const wxFileOffset length = memory->GetLength();
+        if (buffer != nullptr && buffer->GetBufferStart() != nullptr && position != wxInvalidOffset
+            && length != wxInvalidOffset && position <= length) {
+            const auto* start = static_cast<const uint8_t*>(buffer->GetBufferStart());
+            memory->SeekI(0, wxFromEnd);
+            return TgaBytes(start + position, static_cast<size_t>(length - position));
+        }
     }
+    copy.clear();
     uint8_t chunk[65536];
+    size_t sinceCheck = 0;
     while (stream.CanRead()) {
         stream.Read(chunk, sizeof(chunk));
-        data.insert(data.end(), chunk, chunk + stream.LastRead());
+        copy.insert(copy.end(), chunk, chunk + stream.LastRead());
         if (stream.LastRead() == 0)
             break;
+        sinceCheck += stream.LastRead();
+        if (sinceCheck >= WorkPiece) {
+            sinceCheck = 0;
+            if (NbCheckTermination())
+                return std::nullopt;
+        }
     }
-    return data;
+    return TgaBytes(copy.data(), copy.size());
 }
 
+// Counts decoded rows and looks for a termination request once they add up to a piece.
+class DecodeProgress {
+public:
+    explicit DecodeProgress(uint32_t width)
+        : RowsPerCheck(std::max<size_t>(1, WorkPiece / std::max<uint32_t>(width, 1)))
+    {
+    }
+    // False once a request has come: the decode stops there.
+    bool NextRow()
+    {
+        if (++Rows < RowsPerCheck)
+            return true;
+        Rows = 0;
+        return !NbCheckTermination();
+    }
+
+private:
+    size_t RowsPerCheck;
+    size_t Rows = 0;
+};
+
 // Pixel (x, y) of the image, counted from the top, in the stored bytes.
-const uint8_t* StoredPixel(
-    const std::vector<uint8_t>& data, const TgaLayout& layout, uint32_t x, uint32_t y)
+const uint8_t* StoredPixel(TgaBytes data, const TgaLayout& layout, uint32_t x, uint32_t y)
 {
     const uint32_t storedRow = layout.TopDown ? y : layout.Height - 1 - y;
     const size_t index = (size_t { storedRow } * layout.Width + x) * layout.BytesPerPixel;
@@ -179,9 +222,12 @@ int32_t PowerOfTwoAtLeast(uint32_t size)
 
 bool ReadTga(wxInputStream& stream, wxImage& image, NbTgaRefusal refusal)
 {
-    const std::vector<uint8_t> data = ReadRest(stream);
+    std::vector<uint8_t> copy;
+    const std::optional<TgaBytes> data = ReadRest(stream, copy);
+    if (!data)
+        return false;
     TgaLayout layout;
-    const TgaVerdict verdict = CheckTga(data, layout);
+    const TgaVerdict verdict = CheckTga(*data, layout);
     if (verdict == TgaVerdict::TooShort)
         return false;
     if (verdict == TgaVerdict::Refused || layout.Width == 0 || layout.Height == 0) {
@@ -201,14 +247,18 @@ bool ReadTga(wxInputStream& stream, wxImage& image, NbTgaRefusal refusal)
         unsigned char* rgb = read.GetData();
         unsigned char* alpha = hasAlpha ? read.GetAlpha() : nullptr;
         uint8_t rgba[4];
-        for (uint32_t y = 0; y < layout.Height; ++y)
+        DecodeProgress progress(layout.Width);
+        for (uint32_t y = 0; y < layout.Height; ++y) {
+            if (!progress.NextRow())
+                return false;
             for (uint32_t x = 0; x < layout.Width; ++x) {
-                DecodePixel(StoredPixel(data, layout, x, y), layout.BytesPerPixel, rgba);
+                DecodePixel(StoredPixel(*data, layout, x, y), layout.BytesPerPixel, rgba);
                 const size_t at = size_t { y } * layout.Width + x;
                 std::memcpy(rgb + at * 3, rgba, 3);
                 if (alpha)
                     alpha[at] = rgba[3];
             }
+        }
     }
     image = read;
     return true;
@@ -242,9 +292,10 @@ wxImage LoadTgaFile(const std::string& name)
 
 bool ReadTgaTexture(wxInputStream& stream, NbImage& image)
 {
-    const std::vector<uint8_t> data = ReadRest(stream);
+    std::vector<uint8_t> copy;
+    const std::optional<TgaBytes> data = ReadRest(stream, copy);
     TgaLayout layout;
-    if (CheckTga(data, layout) != TgaVerdict::Ok)
+    if (!data || CheckTga(*data, layout) != TgaVerdict::Ok)
         return false;
 
     const int32_t textureWidth = PowerOfTwoAtLeast(layout.Width);
@@ -259,12 +310,15 @@ bool ReadTgaTexture(wxInputStream& stream, NbImage& image)
     }
 
     bool alphaTest = true;
+    DecodeProgress progress(layout.Width);
     if (layout.BytesPerPixel != 0)
         for (uint32_t y = 0; y < layout.Height; ++y) {
+            if (!progress.NextRow())
+                return false;
             uint8_t* row = pixels.get() + y * rowBytes;
             for (uint32_t x = 0; x < layout.Width; ++x) {
                 uint8_t* rgba = row + x * 4;
-                DecodePixel(StoredPixel(data, layout, x, y), layout.BytesPerPixel, rgba);
+                DecodePixel(StoredPixel(*data, layout, x, y), layout.BytesPerPixel, rgba);
                 if (rgba[3] != 0 && rgba[3] != 255)
                     alphaTest = false;
             }

@@ -18,7 +18,9 @@ enum class NbTgaRefusal { ShowMessage, Quiet };
 // Returns false and leaves `image` as it was for a stream of 20 bytes or less (without a
 // word) and for anything else it cannot read: a wrong image type, a colour map, run-length
 // data, a zero size or pixels missing from the end ("Not a TGA image file" is shown unless
-// `refusal` is Quiet).
+// `refusal` is Quiet). A stream over memory (a data file's cached bytes) is decoded where
+// its bytes are, not copied. A termination request that comes while a large image is read
+// or decoded stops it: false, without a word.
 bool ReadTga(
     wxInputStream& stream, wxImage& image, NbTgaRefusal refusal = NbTgaRefusal::ShowMessage);
 // The same into a new image, which is not IsOk() when the stream was refused.
@@ -33,7 +35,7 @@ wxImage LoadTgaFile(const std::string& name);
 // margin filled with red 128, green 128, blue 0, alpha 255. AlphaTest is set unless a 32-bit
 // pixel has an alpha other than 0 and 255. A depth other than 8, 24 and 32 leaves the whole
 // buffer in the fill colour. Returns false, with `image` untouched and no message, for what
-// ReadTga refuses.
+// ReadTga refuses, and when a termination request stops it.
 bool ReadTgaTexture(wxInputStream& stream, NbImage& image);
 
 // Writes an uncompressed TGA, top row first: 32-bit when the image has an alpha plane, else

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/stream.h>
 
 #include "core/image.h"
+#include "core/termination.h"
 #include "core/tga.h"
 #include "tests/support/test_support.h"
 
@@ -257,6 +259,38 @@ TEST_F(Tga, RefusedFilesLeaveTheTargetsAsTheyWereAndReadNothingPastTheData)
         EXPECT_FALSE(texture.Pixels);
         EXPECT_EQ(Core.Messages.size(), c.Message ? 1u : 0u) << "textures are refused silently";
     }
+}
+
+// A large image stops being read and decoded once the program is asked to end, from a
+// cached data file or from any other stream; a small one is still read whole, as the short
+// loads after a request need.
+TEST_F(Tga, ATerminationRequestStopsTheReadingOfALargeImage)
+{
+    // More pixels, and more bytes, than the readers take between two looks for a request.
+    const std::string large = MakeTga(2048, 2100, 24, false, std::vector<Rgba>(2048 * 2100));
+    const std::string small = MakeTga(4, 4, 32, false, Pattern(4, 4));
+    const struct {
+        const char* Name;
+        bool Buffered; // a stream that does not read from memory: its bytes are copied
+    } streams[] = { { "from memory", false }, { "from another stream", true } };
+    const auto read = [](const std::string& bytes, bool buffered, bool texture) {
+        wxMemoryInputStream memory(bytes.data(), bytes.size());
+        wxBufferedInputStream other(memory);
+        wxInputStream& stream = buffered ? static_cast<wxInputStream&>(other) : memory;
+        wxImage image;
+        NbImage pixels;
+        return texture ? ReadTgaTexture(stream, pixels) : ReadTga(stream, image);
+    };
+    for (const auto& s : streams)
+        for (bool texture : { false, true }) {
+            SCOPED_TRACE(testing::Message() << s.Name << (texture ? ", texture" : ", image"));
+            EXPECT_TRUE(read(large, s.Buffered, texture)) << "read whole without a request";
+            NbRequestTermination();
+            EXPECT_FALSE(read(large, s.Buffered, texture));
+            EXPECT_TRUE(read(small, s.Buffered, texture));
+            NbClearTerminationRequest();
+        }
+    EXPECT_TRUE(Core.Messages.empty()) << "a read cut short says nothing";
 }
 
 TEST_F(Tga, WrittenImagesReadBackWithTheirDepthAndAlpha)

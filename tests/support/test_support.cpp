@@ -136,18 +136,43 @@ std::string NbCompressRepeating(const std::string& head, const std::string& chun
     return out;
 }
 
-std::string NbFourGigabytePack(const std::string& name)
+namespace {
+// A data pack whose entries, one for each name, all claim `inflated` bytes of one stream.
+std::string PackOfOneStream(
+    const std::vector<std::string>& names, uint32_t inflated, const std::string& stream)
+{
+    std::string index;
+    for (const std::string& name : names) {
+        index += static_cast<char>(name.size() & 0xFF);
+        index += static_cast<char>(name.size() >> 8);
+        index += name + U32(inflated) + U32(0);
+    }
+    const auto base = static_cast<uint32_t>(8 + index.size());
+    return U32(base) + U32(static_cast<uint32_t>(names.size())) + index
+        + U32(static_cast<uint32_t>(stream.size())) + stream;
+}
+} // namespace
+
+std::string NbFourGigabytePack(const std::vector<std::string>& names)
 {
     constexpr uint32_t Claimed = 0xFFFFFFFF;
     const std::string stream = NbCompressRepeating("", std::string(1 << 20, '\0'), 4100);
     // Deflate gives at most 1032 bytes for one: a smaller stream would not be believed.
     EXPECT_GE(stream.size() * 1032, uint64_t { Claimed });
-    const uint32_t base = 8 + 2 + static_cast<uint32_t>(name.size()) + 8;
-    std::string pack = U32(base) + U32(1);
-    pack += static_cast<char>(name.size() & 0xFF);
-    pack += static_cast<char>(name.size() >> 8);
-    pack += name + U32(Claimed) + U32(0);
-    return pack + U32(static_cast<uint32_t>(stream.size())) + stream;
+    return PackOfOneStream(names, Claimed, stream);
+}
+
+std::string NbZeroPack(const std::string& name, uint32_t megabytes)
+{
+    z_stream zs {};
+    deflateInit(&zs, 1);
+    const std::string chunk(1 << 20, '\0');
+    std::string stream;
+    for (uint32_t i = 0; i < megabytes; ++i)
+        stream += Deflate(zs, chunk, Z_NO_FLUSH);
+    stream += Deflate(zs, "", Z_FINISH);
+    deflateEnd(&zs);
+    return PackOfOneStream({ name }, megabytes << 20, stream);
 }
 
 std::string NbSpoilMiddle(std::string bytes)

@@ -56,9 +56,13 @@ private:
 // after a full flush the compressor starts afresh, so the chunk's bytes repeat. Its check
 // value is wrong, which only the very end of the stream would show.
 std::string NbCompressRepeating(const std::string& head, const std::string& chunk, size_t times);
-// A data pack of one entry, `name`, whose index claims 4 GiB inflated and whose stream gives
-// zeros for at least that long (a reader that believes the index inflates it all).
-std::string NbFourGigabytePack(const std::string& name);
+// A data pack whose entries, one for each name, each claim 4 GiB inflated and share one
+// stream that gives zeros for at least that long (a reader that believes the index inflates
+// it all).
+std::string NbFourGigabytePack(const std::vector<std::string>& names);
+// A data pack of one good entry, `name`: that many mebibytes of zeros, deflated without
+// ever holding them all.
+std::string NbZeroPack(const std::string& name, uint32_t megabytes);
 // `pack` with the zlib stream of its entry `name` spoilt (a middle run of its bytes turned
 // over): the index still lists the entry, but it cannot be read.
 std::string NbSpoilPackEntry(std::string pack, const std::string& name);

@@ -248,7 +248,7 @@ bool NbLocalisation::LoadLanguage(const std::string& language)
         // No name means no language wanted; a named one that is missing leaves every
         // marked text empty. A file that is there but cannot be read has been named as
         // damaged already.
-        if (!language.empty() && HasAppCore() && !file.IsDamaged())
+        if (!language.empty() && HasAppCore() && file.IsMissing())
             GetAppCore().ReportLoadProblem("language " + language, NormaliseDataName(path),
                 "not found in the data pack or the data folder; its texts stay as they were");
         return false;

@@ -4,6 +4,7 @@
 #include "core/app_core.h"
 #include "core/data_files.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/entity_factory.h"
@@ -96,12 +97,13 @@ NbTexture* NbEngine::GetOrLoadImage(
     if (!file) {
         // The engine looks for every image's companion mask itself: most have none. A file
         // that is there but cannot be read has been named as damaged already.
-        if (use != NbImageUse::CompanionMask && !file.IsDamaged())
+        if (use != NbImageUse::CompanionMask && file.IsMissing())
             ReportUnreadableImage(name, use, "not found in the data pack or the data folder");
         return texture;
     }
     texture->Mask = name.find(MaskSuffix) != std::string::npos;
-    if (!ReadTgaTexture(*file, *texture))
+    // A read that a termination request cut short is no fault of the file's.
+    if (!ReadTgaTexture(*file, *texture) && !NbTerminationRequested())
         ReportUnreadableImage(name, use, "not a TGA image the engine can read");
     file.Close();
 

@@ -351,22 +351,28 @@ void NbEngine::GiveFont(NbEntity& entity)
     NbRenderer* renderer = LevelRenderer();
     if (renderer == nullptr || !HasAppCore())
         return;
+    // A font found unusable has been named, and is not read again for the next entity.
+    if (GetAppCore().HasReportedLoadProblem(NormaliseDataName(entity.TextureFileName)))
+        return;
     // Font images stay cached: other fonts and texts may name the same file.
     NbDataFile file(entity.TextureFileName, NbDataFile::Keep);
     if (!file) {
         // A file that is there but cannot be read has been named as damaged already.
-        if (!entity.TextureFileName.empty() && !file.IsDamaged())
+        if (!entity.TextureFileName.empty() && file.IsMissing())
             GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
                 "not found in the data pack or the data folder; its texts use the game's font");
         return;
     }
     wxImage image;
     const bool read = ReadTga(*file, image);
+    // An unusable one leaves the cache at once instead of staying for the whole level.
+    if (!read || !image.IsOk())
+        file.Discard();
     file.Close();
     if (read && image.IsOk())
         entity.TextureId
             = renderer->AddFont(image, entity.HotSpotX, entity.HotSpotY, FontFirstCharacter, true);
-    else
+    else if (!NbTerminationRequested()) // a read cut short is no fault of the file's
         GetAppCore().ReportLoadProblem("font", NormaliseDataName(entity.TextureFileName),
             "not a TGA image the engine can read; its texts use the game's font");
 }

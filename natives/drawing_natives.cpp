@@ -11,6 +11,7 @@
 #include "core/app_core.h"
 #include "core/data_files.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 #include "core/tga.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -86,8 +87,9 @@ NB_NATIVE(AddFont, -1)
         NbDataFile file(fileName, NbDataFile::Drop);
         const bool found = static_cast<bool>(file);
         if (!found || !ReadTga(*file, image, NbTgaRefusal::Quiet)) {
-            // A file that is there but cannot be read has been named as damaged already.
-            if (!fileName.empty() && !file.IsDamaged())
+            // A file that is there but cannot be read has been named as damaged already; a
+            // read that a termination request cut short is named nowhere.
+            if (!fileName.empty() && (found ? !NbTerminationRequested() : file.IsMissing()))
                 GetAppCore().ReportLoadProblem("font", NormaliseDataName(fileName),
                     std::string(found ? "not a TGA image the engine can read"
                                       : "not found in the data pack or the data folder")

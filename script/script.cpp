@@ -169,7 +169,7 @@ int NbScript::LoadScript(const std::string& fileName)
     NbDataFile file(fileName, NbDataFile::Keep);
     if (!file) {
         // A file that is there but cannot be read has been named as damaged already.
-        if (!file.IsDamaged())
+        if (file.IsMissing())
             ReportLoadProblem(fileName, "not found in the data pack or the data folder");
         return AMX_ERR_NOTFOUND;
     }

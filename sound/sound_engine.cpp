@@ -162,8 +162,9 @@ int NbSoundEngine::LoadSound(const std::string& name)
     NbDataFileState state = NbDataFileState::Missing;
     wxInputStream* stream = app.OpenDataFile(lowered, &state);
     if (stream == nullptr) {
-        // A file that is there but cannot be read has been named as damaged already.
-        if (state == NbDataFileState::Damaged)
+        // A file that is there but cannot be read has been named as damaged already, and one
+        // whose reading a termination request cut short is not missing.
+        if (state != NbDataFileState::Missing)
             return -1;
         return report("not found in the data pack or the data folder");
     }

@@ -233,7 +233,7 @@ void NbAnimateEntity::SetAnimLibrary(const std::string& fileName, bool reload)
     NbDataFile file(fileName, NbDataFile::Drop);
     if (!file) {
         // A file that is there but cannot be read has been named as damaged already.
-        if (!fileName.empty() && !file.IsDamaged())
+        if (!fileName.empty() && file.IsMissing())
             GetAppCore().ReportLoadProblem("animation library", NormaliseDataName(fileName),
                 "not found in the data pack or the data folder; the entity shows no animation");
         return;

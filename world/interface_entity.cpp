@@ -7,6 +7,7 @@
 #include "core/binary_stream.h"
 #include "core/data_files.h"
 #include "core/data_names.h"
+#include "core/termination.h"
 #include "core/tga.h"
 #include "render/renderer.h"
 #include "world/entity_registry.h"
@@ -49,22 +50,21 @@ int32_t NbInterfaceEntity::GetFontTexture() const
     if (!FontFile.empty() && FontFile != FailedFontFile && renderer != nullptr && HasAppCore()
         && !GetAppCore().HasReportedLoadProblem(NormaliseDataName(FontFile))) {
         wxImage image;
-        bool found = false;
-        bool damaged = false;
-        {
-            // Kept in the data-file cache: fonts are asked for again.
-            NbDataFile file(FontFile, NbDataFile::Keep);
-            found = static_cast<bool>(file);
-            damaged = file.IsDamaged();
-            if (found)
-                ReadTga(*file, image);
-        }
+        // Kept in the data-file cache: fonts are asked for again. One that cannot be used
+        // leaves it, and is not asked for again (it has been named).
+        NbDataFile file(FontFile, NbDataFile::Keep);
+        const bool found = static_cast<bool>(file);
+        if (found)
+            ReadTga(*file, image);
         if (image.IsOk())
             FontTexture = renderer->AddFont(image, FontColumns, FontRows, FontFirstCharacter, true);
-        if (FontTexture == -1) {
+        // A read that a termination request cut short is tried again should the program
+        // still draw, and named nowhere.
+        if (FontTexture == -1 && !NbTerminationRequested()) {
             FailedFontFile = FontFile;
+            file.Discard();
             // A file that is there but cannot be read has been named as damaged already.
-            if (!damaged)
+            if (found || file.IsMissing())
                 GetAppCore().ReportLoadProblem("font", NormaliseDataName(FontFile),
                     !found              ? "not found in the data pack or the data folder"
                         : !image.IsOk() ? "not a TGA image the engine can read"

@@ -245,7 +245,10 @@ TEST_F(LevelFile, ALevelWithEveryKindOfContentRoundTripsByteForByte)
     EXPECT_EQ(back.FadeIn, 2);
     EXPECT_EQ(back.FadeOut, 4);
     EXPECT_EQ(other.DefaultFont, -1) << "a load drops the fonts";
-    EXPECT_EQ(other.FadeOn, 0);
+    // Read under the overlay the picture had (black, in a game that has drawn nothing yet):
+    // the level's first pass sets it from its countdowns.
+    EXPECT_EQ(other.FadeOn, 1);
+    EXPECT_FLOAT_EQ(other.FadeLevel, 1.0f);
     EXPECT_EQ(other.Redraw, 1);
 
     EXPECT_EQ(Saved(back), first);

@@ -126,6 +126,33 @@ TEST_F(LevelRenderer, AFontSourceWhoseImageCannotBeReadIsNamedOnlyAsDamaged)
             "nbengine: data file fonts/spoilt.tga (Game.dat): damaged or cannot be read" });
 }
 
+// A font source whose file is no image is named once, with one box from the reader, however
+// many entities name it; the file leaves the data-file cache at once instead of staying for
+// the level (a large one would hold its size for nothing).
+TEST_F(LevelRenderer, AFontSourceThatIsNoImageIsNamedOnceAndLeavesTheCache)
+{
+    Core.EditorMode = 1;
+    for (int32_t id : { 20, 21 }) {
+        NbEntity& font = AddEntity(Engine.Entities, id);
+        font.PosType = 2;
+        font.TextureFileName = "fonts/font.tga";
+    }
+    const std::string level = Saved(Engine);
+    Engine.ClearLevel();
+    Dir.Write("fonts/font.tga", "these bytes are no picture of any kind at all");
+
+    Core.EditorMode = 0;
+    ASSERT_TRUE(Load(Engine, level));
+    EXPECT_EQ(Core.Diagnostics,
+        std::vector<std::string> { "nbengine: font fonts/font.tga: not a TGA image the engine "
+                                   "can read; its texts use the game's font" });
+    ASSERT_EQ(Core.Messages.size(), 1u) << "read once, not again for the second entity";
+    EXPECT_EQ(Core.Messages[0].Text, "Not a TGA image file");
+    EXPECT_EQ(Core.FileCache.count("fonts/font.tga"), 0u);
+    EXPECT_EQ(Engine.FindEntity(20)->TextureId, -1);
+    EXPECT_EQ(Engine.FindEntity(21)->TextureId, -1);
+}
+
 TEST_F(LevelRenderer, WideImagesAreNeverCompressed)
 {
     if (!Renderer.HasS3tcCompression())

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/termination.h"
 #include "core/tga.h"
 #include "script/script.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/test_support.h"
 #include "tools/packer/pack_writer.h"
 #include "world/anim_library.h"
 #include "world/animate_entity.h"
@@ -192,4 +194,47 @@ TEST_F(LoadProblems, AFileThatIsThereButCannotBeReadIsNamedOnlyAsDamaged)
                 + " (Game.dat): damaged or cannot be read" });
         EXPECT_TRUE(Core.Messages.empty());
     }
+}
+
+// A read that a termination request cut short (an entry still inflating when the program is
+// asked to end) is no missing file and no damaged one: no loader names it.
+TEST_F(LoadProblems, AReadThatATerminationRequestCutShortIsNamedNowhere)
+{
+    Dir.Write("Game.dat",
+        NbFourGigabytePack({ "levels/castle.level", "gfx/tree.tga", "anim/hero.ani",
+            "klingon/language.dat", "scripts/hero.amx" }));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    struct Case {
+        const char* Name;
+        std::function<void()> Load;
+    };
+    const Case cases[] = {
+        { "a level",
+            [&] {
+                Game.SetStartLevelName("castle.level");
+                Game.LoadStartLevel();
+            } },
+        { "an image", [&] { Engine.GetOrLoadImage("gfx/tree.tga", nullptr, false, false); } },
+        { "an animation library",
+            [&] {
+                NbAnimateEntity entity;
+                entity.SetAnimLibrary("anim/hero.ani", false);
+            } },
+        { "a language", [&] { Game.Localisation.LoadLanguage("Klingon"); } },
+        { "a script",
+            [&] {
+                NbScript script;
+                script.LoadScript("scripts/hero.amx");
+            } },
+    };
+    NbRequestTermination();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Core.Diagnostics.clear();
+        c.Load();
+        EXPECT_TRUE(Core.Diagnostics.empty()) << ::testing::PrintToString(Core.Diagnostics);
+        EXPECT_TRUE(Core.Messages.empty());
+    }
+    NbClearTerminationRequest();
 }

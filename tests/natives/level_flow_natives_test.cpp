@@ -127,8 +127,9 @@ TEST_F(LevelFlowNatives, ExitProgramEndsTheProgramOnceTheFadeOutHasPlayed)
     EXPECT_EQ(Engine.CloseRequested, 0) << "the loop ended by itself";
     EXPECT_EQ(Host.Destroyed, 1);
     EXPECT_EQ(Engine.Running, 0);
-    // The 1 ms time-out, the 2 s fade-out at 100 ms a pass, and the pass that ends.
-    EXPECT_EQ(fadeOutPasses, 20);
+    // The 1 ms time-out, the 2 s fade-out at 100 ms a pass, and the pass that ends, whose
+    // frame stays black.
+    EXPECT_EQ(fadeOutPasses, 21);
     EXPECT_FLOAT_EQ(lastFade, 1.0f);
     EXPECT_EQ(passes, 22);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,7 @@ const EndingCase Cases[] = {
     { "LevelClaimingTwoBillionEntitiesSignalled", WriteClaimingLevel, "", false, Ask::Signal, {} },
     { "PackedLevelOfFourGigabytesSignalled",
         [](const NbTempDir& data) {
-            data.Write(Title + ".dat", NbFourGigabytePack("levels/start.level"));
+            data.Write(Title + ".dat", NbFourGigabytePack({ "levels/start.level" }));
         },
         "", false, Ask::Signal, {} },
     { "PackedAnimationLibraryOfFourGigabytesSignalled",
@@ -223,7 +224,7 @@ const EndingCase Cases[] = {
             static_cast<NbAnimateEntity&>(*entity).LibraryFileName = "anim/bomb.ani";
             LevelMaker maker([](NbEngine&) {}, std::move(entity));
             WriteLevel(data, "start.level", maker.Level(1));
-            data.Write(Title + ".dat", NbFourGigabytePack("anim/bomb.ani"));
+            data.Write(Title + ".dat", NbFourGigabytePack({ "anim/bomb.ani" }));
         },
         "", false, Ask::Signal, {} },
     { "PackedFontOfFourGigabytesWindowClosed",
@@ -233,7 +234,7 @@ const EndingCase Cases[] = {
             entity->TextureFileName = "fonts/bomb.tga";
             LevelMaker maker([](NbEngine&) {}, std::move(entity));
             WriteLevel(data, "start.level", maker.Level(1));
-            data.Write(Title + ".dat", NbFourGigabytePack("fonts/bomb.tga"));
+            data.Write(Title + ".dat", NbFourGigabytePack({ "fonts/bomb.tga" }));
         },
         "", false, Ask::CloseWindow, {} },
     { "DrawingAHundredThousandLinesAFrameSignalled",
@@ -342,6 +343,16 @@ TEST_P(EndingProgram, EndsTheOrderlyWayWhenAsked)
     EXPECT_EQ(program->ExitCode, 0) << program->Stderr();
     for (const std::string& said : c.Said)
         EXPECT_NE(program->Stderr().find(said), std::string::npos) << program->Stderr();
+    // Nothing these games name is missing or damaged (but the scripts the test scripts name
+    // to say how far they came): a read that the request cut short (a packed file of
+    // gigabytes still inflating) is named nowhere.
+    std::istringstream lines(program->Stderr());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("reached-") != std::string::npos)
+            continue;
+        EXPECT_EQ(line.find("not found in the data pack"), std::string::npos) << line;
+        EXPECT_EQ(line.find("damaged or cannot be read"), std::string::npos) << line;
+    }
     EXPECT_NE(InodeOf(Data / "Game.cnf"), settingsBefore) << "written anew at the exit";
     EXPECT_EQ(NbTempDir::Read(Data / "Game.cnf"), SettingsWritten);
     EXPECT_TRUE(NbWaitUntil([&] { return NbCurrentScreenMode(Session.Display()) == Desktop; }, 5s))

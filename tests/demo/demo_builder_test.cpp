@@ -427,7 +427,24 @@ TEST_F(OwnGameBuild, EachFileItCannotTakeIsNamedWithTheReason)
             [&] {
                 Source.Write("levels/yard.txt", "text title 5 5 fonts/font.tga \"#ititle#\"\n");
             },
-            "the game refers to fonts/font.tga, which was not made" },
+            "nb_demo_builder: levels/yard.txt names fonts/font.tga, which is not in the game's "
+            "folder\n" },
+        { "a level naming a next level without a description",
+            [&] { Source.Write("levels/yard.txt", "next cellar.level\n"); },
+            "levels/yard.txt names levels/cellar.level, which is not made: the game has no "
+            "levels/cellar.txt" },
+        { "a level naming a script without a source",
+            [&] { Source.Write("levels/yard.txt", "script scripts/gone.amx\n"); },
+            "levels/yard.txt names scripts/gone.amx, which is not made: the game has no "
+            "scripts/gone.sma" },
+        { "a start level without a description",
+            [&] { Source.Write("game.txt", "StartLevel=cellar.level\nLanguage=English\n"); },
+            "game.txt names levels/cellar.level, which is not made: the game has no "
+            "levels/cellar.txt" },
+        { "a language without its texts",
+            [&] { Source.Write("game.txt", "StartLevel=yard.level\nLanguage=Klingon\n"); },
+            "game.txt names klingon/language.dat, which is not made: the game has no "
+            "languages/Klingon.txt" },
         { "a damaged library", [&] { Source.Write("anim/Crate.ani", "Images=1\n"); },
             "anim/Crate.ani: Ani file error" },
         { "a file of no kind the engine reads", [&] { Source.Write("images/notes.txt", "x"); },

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -336,21 +337,39 @@ private:
             if (!engine.WriteLevelFile((Staging / name).string(), false))
                 return Fail("the level writer refused " + name);
             Made.insert(name);
-            References.insert(references.Files.begin(), references.Files.end());
+            const std::string description = "levels/" + source.filename().string();
+            for (const std::string& file : references.Files)
+                References.emplace(file, description);
             if (!references.NextLevel.empty())
-                References.insert("levels/" + AsciiLower(references.NextLevel));
+                References.emplace("levels/" + AsciiLower(references.NextLevel), description);
         }
         return true;
     }
 
     bool CheckReferences()
     {
-        References.insert("levels/" + AsciiLower(StartLevel));
-        References.insert(AsciiLower(Language) + "/language.dat");
-        for (const std::string& name : References)
+        References.emplace("levels/" + AsciiLower(StartLevel), "game.txt");
+        References.emplace(AsciiLower(Language) + "/language.dat", "game.txt");
+        for (const auto& [name, namedBy] : References)
             if (!Made.contains(name))
-                return Fail("the game refers to " + name + ", which was not made");
+                return Fail(namedBy + " names " + name + ", " + WhyNotMade(name));
         return true;
+    }
+
+    // Why a data name the game names is not among the files made: the source the builder
+    // would make it from is not there, or the file is not in the game's folder.
+    std::string WhyNotMade(const std::string& name) const
+    {
+        const fs::path path(name);
+        const std::string stem = path.stem().string();
+        if (name == AsciiLower(Language) + "/language.dat")
+            return "which is not made: the game has no languages/" + Language + ".txt";
+        if (name.starts_with("levels/") && path.extension() == ".level")
+            return "which is not made: the game has no levels/" + stem + ".txt";
+        if (name.starts_with("scripts/") && path.extension() == ".amx")
+            return "which is not made: the game has no scripts/" + stem + ".sma";
+        return DemoArt ? "which is neither in the game's folder nor drawn by the builder"
+                       : "which is not in the game's folder";
     }
 
     bool MakeGameSettings()
@@ -410,9 +429,10 @@ private:
     std::string Title;
     std::string StartLevel;
     std::string Language;
-    // Data names written so far, and those the levels and settings refer to.
+    // Data names written so far, and those the levels and settings refer to, each with the
+    // source that names it first ("levels/room.txt", "game.txt").
     std::set<std::string> Made;
-    std::set<std::string> References;
+    std::map<std::string, std::string> References;
     std::string Error;
 };
 

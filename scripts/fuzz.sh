@@ -21,5 +21,5 @@ while read -r target corpus; do
         -artifact_prefix="$work/" "$work/$target" 2>"$work/$target.log" || {
         tail -n 60 "$work/$target.log"
         echo "fuzz target $target failed"; exit 1; }
-    grep -E '^(Done|#[0-9]+ *DONE)' "$work/$target.log" | tail -n 1 || true
+    grep -a -E '^(Done|#[0-9]+ *DONE)' "$work/$target.log" | tail -n 1 || true
 done < "$build/fuzzers.txt"

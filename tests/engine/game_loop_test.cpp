@@ -152,6 +152,18 @@ TEST_F(GameLoop, TheFadeInTimeOutAndFadeOutTimelineEndsTheProgram)
     }
 }
 
+// Level a, fresh, with those times in seconds: the level that the switch tests leave.
+void ResetLevelA(NbEngine& engine, int16_t timeOut, int16_t fadeIn, int16_t fadeOut)
+{
+    engine.ResetLevel();
+    engine.Started = 0;
+    engine.CloseRequested = 0;
+    engine.LevelFileName = "levels/a.level";
+    engine.TimeOut = timeOut;
+    engine.FadeIn = fadeIn;
+    engine.FadeOut = fadeOut;
+}
+
 TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
 {
     WriteLevel("levels/b.level", 0, 0, 0, "recorder.amx");
@@ -178,13 +190,7 @@ TEST_F(GameLoop, TheEndOfATimeOutGoesOnToTheNextLevelOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine.ResetLevel();
-        Engine.Started = 0;
-        Engine.CloseRequested = 0;
-        Engine.LevelFileName = "levels/a.level";
-        Engine.TimeOut = c.TimeOut;
-        Engine.FadeIn = c.FadeIn;
-        Engine.FadeOut = c.FadeOut;
+        ResetLevelA(Engine, c.TimeOut, c.FadeIn, c.FadeOut);
         Engine.StartLevel();
         Engine.SetNextLevel(c.Next);
         Core.Diagnostics.clear();
@@ -252,7 +258,8 @@ TEST_F(GameLoop, AFadeOutThatEndsTheLevelStaysBlackUntilTheNextLevelDraws)
         std::string Runs;
     } cases[] = {
         { "a time-out leads on to a level that fades in", 1, 0, 1, "b.level", 0, false, "LFBFL" },
-        // The demo's cave: a timer as long as the fade asks for the switch.
+        // As a timer as long as the fade may: the switch comes in the pass after the
+        // fade-out's black.
         { "a script switches level as its fade-out ends", 0, 0, 0, "b.level", 5, true, "LFBFL" },
         { "a script's fade-out in a level that goes on gives the level back", 0, 0, 0, "", 5, false,
             "LFBL" },
@@ -261,13 +268,7 @@ TEST_F(GameLoop, AFadeOutThatEndsTheLevelStaysBlackUntilTheNextLevelDraws)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Engine.ResetLevel();
-        Engine.Started = 0;
-        Engine.CloseRequested = 0;
-        Engine.LevelFileName = "levels/a.level";
-        Engine.TimeOut = c.TimeOut;
-        Engine.FadeIn = c.FadeIn;
-        Engine.FadeOut = c.FadeOut;
+        ResetLevelA(Engine, c.TimeOut, c.FadeIn, c.FadeOut);
         ProbeEntity& probe = AddProbe(3);
         Engine.StartLevel();
         Engine.SetNextLevel(c.Next);

@@ -146,93 +146,88 @@ TEST_F(LoadProblems, AMissingCompanionMaskIsNotNamed)
     EXPECT_TRUE(Core.Messages.empty());
 }
 
+// The loaders of the files a pack may hold in place of the good ones, each with the name of
+// the file it reads.
+struct PackedLoad {
+    std::string Name;
+    std::function<void()> Load;
+};
+
+class PackedLoads : public LoadProblems {
+protected:
+    std::vector<PackedLoad> Loads()
+    {
+        return {
+            { "levels/castle.level",
+                [&] {
+                    Game.SetStartLevelName("castle.level");
+                    Game.LoadStartLevel();
+                } },
+            { "gfx/tree.tga",
+                [&] { Engine.GetOrLoadImage("gfx/tree.tga", nullptr, false, false); } },
+            { "anim/hero.ani",
+                [&] {
+                    NbAnimateEntity entity;
+                    entity.SetAnimLibrary("anim/hero.ani", false);
+                } },
+            { "klingon/language.dat", [&] { Game.Localisation.LoadLanguage("Klingon"); } },
+            { "scripts/hero.amx",
+                [&] {
+                    NbScript script;
+                    script.LoadScript("scripts/hero.amx");
+                } },
+        };
+    }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const PackedLoad& load : Loads())
+            names.push_back(load.Name);
+        return names;
+    }
+
+    void UsePack(const std::string& pack)
+    {
+        Dir.Write("Game.dat", pack);
+        Core.PackFileName = "Game.dat";
+        ASSERT_TRUE(Core.ReadPackIndex());
+    }
+};
+
 // The data files name a file that is there but cannot be read, once, as damaged; the loader
 // that asked for it must not name it again as missing.
-TEST_F(LoadProblems, AFileThatIsThereButCannotBeReadIsNamedOnlyAsDamaged)
+TEST_F(PackedLoads, AFileThatIsThereButCannotBeReadIsNamedOnlyAsDamaged)
 {
-    const std::vector<std::string> names = { "levels/castle.level", "gfx/tree.tga", "anim/hero.ani",
-        "klingon/language.dat", "scripts/hero.amx" };
     std::vector<NbPackSource> sources;
-    for (const std::string& name : names)
+    for (const std::string& name : Names())
         sources.push_back({ name, std::string(300, 'd') });
     std::string pack = BuildDataPack(sources);
-    for (const std::string& name : names)
+    for (const std::string& name : Names())
         pack = NbSpoilPackEntry(pack, name);
-    Dir.Write("Game.dat", pack);
-    Core.PackFileName = "Game.dat";
-    ASSERT_TRUE(Core.ReadPackIndex());
-    struct Case {
-        const char* Name;
-        std::function<void()> Load;
-    };
-    const Case cases[] = {
-        { "levels/castle.level",
-            [&] {
-                Game.SetStartLevelName("castle.level");
-                Game.LoadStartLevel();
-            } },
-        { "gfx/tree.tga", [&] { Engine.GetOrLoadImage("gfx/tree.tga", nullptr, false, false); } },
-        { "anim/hero.ani",
-            [&] {
-                NbAnimateEntity entity;
-                entity.SetAnimLibrary("anim/hero.ani", false);
-            } },
-        { "klingon/language.dat", [&] { Game.Localisation.LoadLanguage("Klingon"); } },
-        { "scripts/hero.amx",
-            [&] {
-                NbScript script;
-                script.LoadScript("scripts/hero.amx");
-            } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
+    UsePack(pack);
+    for (const PackedLoad& load : Loads()) {
+        SCOPED_TRACE(load.Name);
         Core.Diagnostics.clear();
-        c.Load();
-        c.Load();
+        load.Load();
+        load.Load();
         EXPECT_EQ(Core.Diagnostics,
-            std::vector<std::string> { "nbengine: data file " + std::string(c.Name)
-                + " (Game.dat): damaged or cannot be read" });
+            std::vector<std::string> {
+                "nbengine: data file " + load.Name + " (Game.dat): damaged or cannot be read" });
         EXPECT_TRUE(Core.Messages.empty());
     }
 }
 
 // A read that a termination request cut short (an entry still inflating when the program is
 // asked to end) is no missing file and no damaged one: no loader names it.
-TEST_F(LoadProblems, AReadThatATerminationRequestCutShortIsNamedNowhere)
+TEST_F(PackedLoads, AReadThatATerminationRequestCutShortIsNamedNowhere)
 {
-    Dir.Write("Game.dat",
-        NbFourGigabytePack({ "levels/castle.level", "gfx/tree.tga", "anim/hero.ani",
-            "klingon/language.dat", "scripts/hero.amx" }));
-    Core.PackFileName = "Game.dat";
-    ASSERT_TRUE(Core.ReadPackIndex());
-    struct Case {
-        const char* Name;
-        std::function<void()> Load;
-    };
-    const Case cases[] = {
-        { "a level",
-            [&] {
-                Game.SetStartLevelName("castle.level");
-                Game.LoadStartLevel();
-            } },
-        { "an image", [&] { Engine.GetOrLoadImage("gfx/tree.tga", nullptr, false, false); } },
-        { "an animation library",
-            [&] {
-                NbAnimateEntity entity;
-                entity.SetAnimLibrary("anim/hero.ani", false);
-            } },
-        { "a language", [&] { Game.Localisation.LoadLanguage("Klingon"); } },
-        { "a script",
-            [&] {
-                NbScript script;
-                script.LoadScript("scripts/hero.amx");
-            } },
-    };
+    UsePack(NbFourGigabytePack(Names()));
     NbRequestTermination();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
+    for (const PackedLoad& load : Loads()) {
+        SCOPED_TRACE(load.Name);
         Core.Diagnostics.clear();
-        c.Load();
+        load.Load();
         EXPECT_TRUE(Core.Diagnostics.empty()) << ::testing::PrintToString(Core.Diagnostics);
         EXPECT_TRUE(Core.Messages.empty());
     }

@@ -42,6 +42,9 @@ public:
     // The picture is out of date: the next pass draws.
     virtual void SetRedraw() = 0;
     virtual bool LevelRunning() const = 0;
+    // The game loop runs (a level may be being read within it, with none running): it
+    // draws every frame itself.
+    virtual bool LoopRunning() const = 0;
     // Draws the game's picture for one frame (between the renderer's clear and present).
     virtual void RenderFrame() = 0;
     // Writes "Game.cnf", then saves the level, asking where.

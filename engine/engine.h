@@ -133,6 +133,8 @@ public:
     // The loop: passes while the run value is not 0 and the window is not closing, then the
     // end (the program ends when no next level is named, outside the editing mode).
     void RunGameLoop();
+    // The loop runs (from its first pass until its end has been handled).
+    bool InGameLoop() const { return InLoop; }
     // One pass: time, input, ticks, deletions, countdowns, one frame, window events and the
     // level switch.
     void RunPass();

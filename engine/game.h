@@ -119,6 +119,7 @@ public:
     // active camera follows it with these offsets (none: detached where it looked).
     void FollowWithActiveCamera(NbEntity* entity, int32_t offsetX, int32_t offsetY);
     bool LevelRunning() const override { return Engine.Running != 0; }
+    bool LoopRunning() const override { return Engine.InGameLoop(); }
     // Draws one frame: the visible entities in drawing order with the frame events, then
     // the fade overlay. Nothing happens while the canvas is not shown.
     void RenderFrame() override;

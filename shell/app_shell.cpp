@@ -185,7 +185,10 @@ bool NbAppShell::RenderTick()
 
 void NbAppShell::IdleRedraw()
 {
-    if (Input && Input->LevelRunning())
+    // The loop draws each frame itself. While it switches levels the toolkit's yield runs
+    // idle handlers too, and a frame drawn then would show the old level cleared or the new
+    // one half read: the old picture stays until the new level's first frame.
+    if (Input && (Input->LevelRunning() || Input->LoopRunning()))
         return;
     if (Input)
         Input->SetRedraw();

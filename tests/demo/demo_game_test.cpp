@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -457,6 +458,47 @@ TEST(DemoFrames, TheMeadowShowsNoBlackFrameAfterItsFadeInAndEscapeEndsOnBlack)
     EXPECT_TRUE(std::all_of(black, frames.end(), [](const NbFrameColour& frame) {
         return frame.Black();
     })) << seen;
+}
+
+// The clear colour the demo's description of the level gives it.
+NbFrameColour BackgroundOf(const std::string& level)
+{
+    std::ifstream description(fs::path(NB_DEMO_LEVEL_DIR) / (level + ".txt"));
+    for (std::string line; std::getline(description, line);) {
+        std::istringstream words(line);
+        std::string word;
+        NbFrameColour colour;
+        if (words >> word && word == "background" && words >> colour.R >> colour.G >> colour.B)
+            return colour;
+    }
+    ADD_FAILURE() << "the description of " << level << " gives no background";
+    return {};
+}
+
+TEST(DemoFrames, F1BothWaysKeepsTheOldPictureUntilTheNewLevelDraws)
+{
+    DemoPlay play(Layout::WholeFolder);
+    NbFrameRecord record;
+    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine", record.Environment())) << "no window";
+    auto& program = *play.Program;
+    ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << "the first level never showed\n"
+                                               << program.Stderr();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(play.PressUntil("F1", CaveLook)) << "no cave\n" << program.Stderr();
+        ASSERT_TRUE(play.PressUntil("F1", MeadowLook)) << "no meadow\n" << program.Stderr();
+    }
+    ASSERT_TRUE(play.Close());
+    ASSERT_TRUE(program.Wait(30s)) << "closing the window did not end the program";
+
+    // Neither level's background colour alone is ever presented: the old level's last frame
+    // stays until the new one's first (the cave's fade-in starts from black). Before the
+    // mend a switch often showed the old level cleared, or the new one half read.
+    const NbFrameColour bare[] = { BackgroundOf("meadow"), BackgroundOf("cave") };
+    const std::vector<NbFrameColour> frames = record.Frames();
+    ASSERT_FALSE(frames.empty()) << program.Stderr();
+    EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [&](const NbFrameColour& frame) {
+        return frame == bare[0] || frame == bare[1];
+    })) << NbDescribeFrames(frames);
 }
 
 // ---- on screens of other sizes, where the display mode is not switched

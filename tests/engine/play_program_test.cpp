@@ -357,6 +357,80 @@ TEST_F(PlayProgram, ALevelWithoutATimeOutStartsWithoutABlackFrame)
     })) << NbDescribeFrames(frames);
 }
 
+// Near enough one colour that a frame of it cannot be a picture of something else.
+bool IsColour(const NbFrameColour& frame, NbRgba colour)
+{
+    return std::abs(frame.R - colour.R) <= 2 && std::abs(frame.G - colour.G) <= 2
+        && std::abs(frame.B - colour.B) <= 2;
+}
+
+TEST_F(PlayProgram, ASwitchWithoutAFadeShowsTheOldPictureUntilTheNewOneIsDrawn)
+{
+    // Each level covers the whole view with a square of one colour on a background of
+    // another: a frame of the background's colour alone shows a level half cleared or half
+    // read.
+    struct Look {
+        const char* Level;
+        NbRgba Background;
+        NbRgba Picture;
+    };
+    const Look looks[] = {
+        { "first.level", { 46, 110, 46 }, { 220, 200, 40 } },
+        { "second.level", { 20, 20, 32 }, { 60, 180, 230 } },
+    };
+    AddScripts({ "switcher.amx" });
+    for (int n = 0; n < 2; ++n) {
+        const Look& look = looks[n];
+        WriteLevel(look.Level, [&](NbEngine& engine) {
+            engine.LevelScriptName = "switcher.amx";
+            engine.NextLevelName = looks[1 - n].Level;
+            engine.BackgroundColour = { look.Background.R, look.Background.G, look.Background.B };
+            NbAddSolidSquare(
+                engine, n == 0 ? "FirstCover" : "SecondCover", look.Picture, 512, -256, -256);
+        });
+    }
+    WriteSettings("first.level");
+    NbFrameRecord record;
+
+    const unsigned long window = Play(record.Environment());
+    ASSERT_NE(window, 0u);
+    const auto showing = [&](const Look& look) {
+        const std::vector<NbFrameColour> frames = record.Frames();
+        return !frames.empty() && IsColour(frames.back(), look.Picture);
+    };
+    ASSERT_TRUE(NbWaitUntil([&] { return showing(looks[0]); }, 30s))
+        << "the first level never showed\n"
+        << Program->Stderr();
+    const size_t started = record.Frames().size();
+
+    // Space, until the other level shows; again the other way, several times. A press is
+    // sent again only after a while without the switch (the window may not have the focus).
+    constexpr int Switches = 8;
+    for (int n = 1; n <= Switches; ++n) {
+        const Look& next = looks[n % 2];
+        for (int attempt = 0; attempt < 6 && !showing(next) && Program->Running(); ++attempt) {
+            NbXdotool(Session.Display(), { "windowfocus", std::to_string(window) });
+            NbXdotool(Session.Display(), { "key", "space" });
+            NbWaitUntil([&] { return showing(next); }, 10s);
+        }
+        ASSERT_TRUE(showing(next)) << "switch " << n << " to " << next.Level << " did not show\n"
+                                   << Program->Stderr();
+    }
+    Close(window);
+
+    // From the first level's first picture on, every frame shows one level's picture: the
+    // old one stays until the new one is drawn. Before the mend, frames of the old level's
+    // background alone came between them.
+    const std::vector<NbFrameColour> frames = record.Frames();
+    const auto from = frames.begin() + static_cast<std::ptrdiff_t>(started) - 1;
+    const auto bare = std::find_if(from, frames.end(), [&](const NbFrameColour& frame) {
+        return !IsColour(frame, looks[0].Picture) && !IsColour(frame, looks[1].Picture);
+    });
+    EXPECT_TRUE(bare == frames.end())
+        << "frame " << (bare - frames.begin()) << " is neither picture\n"
+        << NbDescribeFrames({ from, frames.end() });
+}
+
 // A next level that cannot be played: the name the running level's file gives as next, what
 // the game folder holds under it (beside a good levels/second.level), and the one line that
 // names it.

@@ -189,21 +189,24 @@ TEST_F(MainWindow, DrawsOneFrameAtATimeAndOnIdleOnlyWhileNoLevelRuns)
     OpenWindow();
     const struct {
         const char* Name;
-        bool Suspended, Drawing, Running, Idle;
+        bool Suspended, Drawing, Running, Looping, Idle;
         std::vector<std::string> Calls;
     } cases[] = {
-        { "render tick", false, false, true, false, { "render" } },
-        { "render tick while suspended", true, false, true, false, {} },
-        { "render tick inside a frame", false, true, true, false, {} },
-        { "idle while a level runs", false, false, true, true, {} },
-        { "idle with no level", false, false, false, true, { "redraw", "render" } },
-        { "idle with no level, suspended", true, false, false, true, { "redraw" } },
+        { "render tick", false, false, true, true, false, { "render" } },
+        { "render tick while suspended", true, false, true, true, false, {} },
+        { "render tick inside a frame", false, true, true, true, false, {} },
+        { "idle while a level runs", false, false, true, true, true, {} },
+        // The game loop reading the next level: the old picture stays until the new one.
+        { "idle while the loop switches levels", false, false, false, true, true, {} },
+        { "idle with no level", false, false, false, false, true, { "redraw", "render" } },
+        { "idle with no level, suspended", true, false, false, false, true, { "redraw" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Core.Suspended = c.Suspended;
         Core.Drawing = c.Drawing;
         Input.Running = c.Running;
+        Input.Looping = c.Looping;
         Input.Calls.clear();
         if (c.Idle) {
             wxIdleEvent idle;
@@ -217,6 +220,7 @@ TEST_F(MainWindow, DrawsOneFrameAtATimeAndOnIdleOnlyWhileNoLevelRuns)
 
     // A tick from inside the frame being drawn (a script drawing directly) draws nothing.
     Core.Suspended = Core.Drawing = 0;
+    Input.Looping = false;
     Input.Calls.clear();
     Input.DuringRender = [this] { Shell.RenderTick(); };
     Shell.RenderTick();

@@ -29,6 +29,7 @@ public:
     std::vector<std::string> Calls;
     bool Camera = true;
     bool Running = false;
+    bool Looping = false;
     NbKeyResult Answer = NbKeyResult::Skipped;
     std::function<void()> DuringRender;
 
@@ -43,6 +44,7 @@ public:
     void AddToActiveCameraZ(int dz) override { Add("z", dz); }
     void SetRedraw() override { Calls.push_back("redraw"); }
     bool LevelRunning() const override { return Running; }
+    bool LoopRunning() const override { return Looping; }
     void RenderFrame() override
     {
         Calls.push_back("render");

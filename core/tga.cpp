@@ -6,25 +6,24 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/stream.h>
 
 #include "core/app_core.h"
 #include "core/data_files.h"
 #include "core/image.h"
+#include "core/stream_rest.h"
 #include "core/termination.h"
 
 namespace {
 
 constexpr size_t HeaderSize = 18;
 constexpr uint8_t TopDownBit = 0x20;
-// Long reads and decodes look for a termination request after each this many bytes read or
-// pixels decoded; a small image is read whole whatever comes.
+// Long decodes look for a termination request after each this many pixels decoded; a small
+// image is read whole whatever comes.
 constexpr size_t WorkPiece = size_t(4) << 20;
 
 enum class TgaVerdict {
@@ -89,41 +88,6 @@ TgaVerdict CheckTga(TgaBytes data, TgaLayout& layout)
     if (layout.PixelOffset > data.size() || needed > data.size() - layout.PixelOffset)
         return TgaVerdict::Refused;
     return TgaVerdict::Ok;
-}
-
-// The rest of the stream, from where it stands, to decode: in place when the stream reads
-// from memory (a data file's cached bytes: a copy would hold a large file twice), else
-// copied into `copy`. The stream is left at its end either way. None when a termination
-// request comes while it is copied.
-std::optional<TgaBytes> ReadRest(wxInputStream& stream, std::vector<uint8_t>& copy)
-{
-    if (auto* memory = dynamic_cast<wxMemoryInputStream*>(&stream)) {
-        const wxStreamBuffer* buffer = memory->GetInputStreamBuffer();
-        const wxFileOffset position = memory->TellI();
-        const wxFileOffset length = memory->GetLength();
-        if (buffer != nullptr && buffer->GetBufferStart() != nullptr && position != wxInvalidOffset
-            && length != wxInvalidOffset && position <= length) {
-            const auto* start = static_cast<const uint8_t*>(buffer->GetBufferStart());
-            memory->SeekI(0, wxFromEnd);
-            return TgaBytes(start + position, static_cast<size_t>(length - position));
-        }
-    }
-    copy.clear();
-    uint8_t chunk[65536];
-    size_t sinceCheck = 0;
-    while (stream.CanRead()) {
-        stream.Read(chunk, sizeof(chunk));
-        copy.insert(copy.end(), chunk, chunk + stream.LastRead());
-        if (stream.LastRead() == 0)
-            break;
-        sinceCheck += stream.LastRead();
-        if (sinceCheck >= WorkPiece) {
-            sinceCheck = 0;
-            if (NbCheckTermination())
-                return std::nullopt;
-        }
-    }
-    return TgaBytes(copy.data(), copy.size());
 }
 
 // Counts decoded rows and looks for a termination request once they add up to a piece.
@@ -222,12 +186,14 @@ int32_t PowerOfTwoAtLeast(uint32_t size)
 
 bool ReadTga(wxInputStream& stream, wxImage& image, NbTgaRefusal refusal)
 {
+    // Decoded where the data file holds its bytes: a copy would hold a large file twice.
     std::vector<uint8_t> copy;
-    const std::optional<TgaBytes> data = ReadRest(stream, copy);
-    if (!data)
+    const NbStreamRest rest = NbReadStreamRest(stream, copy);
+    if (rest.Read == NbRestRead::Cut)
         return false;
+    const TgaBytes data = rest.Bytes;
     TgaLayout layout;
-    const TgaVerdict verdict = CheckTga(*data, layout);
+    const TgaVerdict verdict = CheckTga(data, layout);
     if (verdict == TgaVerdict::TooShort)
         return false;
     if (verdict == TgaVerdict::Refused || layout.Width == 0 || layout.Height == 0) {
@@ -252,7 +218,7 @@ bool ReadTga(wxInputStream& stream, wxImage& image, NbTgaRefusal refusal)
             if (!progress.NextRow())
                 return false;
             for (uint32_t x = 0; x < layout.Width; ++x) {
-                DecodePixel(StoredPixel(*data, layout, x, y), layout.BytesPerPixel, rgba);
+                DecodePixel(StoredPixel(data, layout, x, y), layout.BytesPerPixel, rgba);
                 const size_t at = size_t { y } * layout.Width + x;
                 std::memcpy(rgb + at * 3, rgba, 3);
                 if (alpha)
@@ -293,9 +259,10 @@ wxImage LoadTgaFile(const std::string& name)
 bool ReadTgaTexture(wxInputStream& stream, NbImage& image)
 {
     std::vector<uint8_t> copy;
-    const std::optional<TgaBytes> data = ReadRest(stream, copy);
+    const NbStreamRest rest = NbReadStreamRest(stream, copy);
+    const TgaBytes data = rest.Bytes;
     TgaLayout layout;
-    if (!data || CheckTga(*data, layout) != TgaVerdict::Ok)
+    if (rest.Read == NbRestRead::Cut || CheckTga(data, layout) != TgaVerdict::Ok)
         return false;
 
     const int32_t textureWidth = PowerOfTwoAtLeast(layout.Width);
@@ -318,7 +285,7 @@ bool ReadTgaTexture(wxInputStream& stream, NbImage& image)
             uint8_t* row = pixels.get() + y * rowBytes;
             for (uint32_t x = 0; x < layout.Width; ++x) {
                 uint8_t* rgba = row + x * 4;
-                DecodePixel(StoredPixel(*data, layout, x, y), layout.BytesPerPixel, rgba);
+                DecodePixel(StoredPixel(data, layout, x, y), layout.BytesPerPixel, rgba);
                 if (rgba[3] != 0 && rgba[3] != 255)
                     alphaTest = false;
             }

@@ -10,6 +10,8 @@
 
 #include "core/app_core.h"
 #include "core/data_names.h"
+#include "core/stream_rest.h"
+#include "core/termination.h"
 #include "platform/audio/audio_system.h"
 
 namespace {
@@ -54,19 +56,10 @@ int PanByte(float pan)
     return PanUnclamped(std::clamp(FromScript(pan), -1.0f, 1.0f));
 }
 
-// The whole content of a stream; false when the stream reports a read error, so that a
-// damaged file is not decoded from half its bytes.
-bool ReadWholeStream(wxInputStream& stream, std::vector<char>& bytes)
+// A long decoding gives up once the program is asked to end.
+bool Terminating()
 {
-    char chunk[16384];
-    for (;;) {
-        stream.Read(chunk, sizeof chunk);
-        const size_t got = stream.LastRead();
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got == 0 || stream.GetLastError() != wxSTREAM_NO_ERROR)
-            break;
-    }
-    return stream.GetLastError() == wxSTREAM_NO_ERROR || stream.GetLastError() == wxSTREAM_EOF;
+    return NbCheckTermination();
 }
 
 } // namespace
@@ -168,12 +161,19 @@ int NbSoundEngine::LoadSound(const std::string& name)
             return -1;
         return report("not found in the data pack or the data folder");
     }
-    std::vector<char> bytes;
-    const bool complete = ReadWholeStream(*stream, bytes);
+    // Decoded where the data file holds its bytes, which leave the cache afterwards: the
+    // decoded samples are all the sound keeps.
+    std::vector<uint8_t> copy;
+    const NbStreamRest rest = NbReadStreamRest(*stream, copy);
+    int handle = -1;
+    if (rest.Read == NbRestRead::Whole)
+        handle = LoadSampleFromMemory(rest.Bytes.data(), rest.Bytes.size(), lowered);
     app.ReleaseDataFile(stream, lowered, true);
-    if (!complete)
+    // A read or a decoding cut short by a termination request is no fault of the file.
+    if (handle < 0 && NbTerminationRequested())
+        return -1;
+    if (rest.Read == NbRestRead::Failed)
         return report("cannot be read whole");
-    const int handle = LoadSampleFromMemory(bytes.data(), bytes.size(), lowered);
     if (handle < 0)
         return report("not a sound file the engine can decode");
     return handle;
@@ -183,7 +183,7 @@ int NbSoundEngine::LoadSampleFromMemory(const void* bytes, size_t count, const s
 {
     if (!Layer || bytes == nullptr || count == 0)
         return -1;
-    NbAudioSample* sample = Layer->LoadSample(bytes, count);
+    NbAudioSample* sample = Layer->LoadSample(bytes, count, Terminating);
     if (sample == nullptr)
         return -1;
     auto record = std::make_unique<NbSoundSample>();
@@ -198,10 +198,11 @@ int NbSoundEngine::LoadSampleFromMemory(const void* bytes, size_t count, const s
 
 int NbSoundEngine::LoadSampleFromStream(wxInputStream& stream, const std::string& name)
 {
-    std::vector<char> bytes;
-    if (!ReadWholeStream(stream, bytes))
+    std::vector<uint8_t> copy;
+    const NbStreamRest rest = NbReadStreamRest(stream, copy);
+    if (rest.Read != NbRestRead::Whole)
         return -1;
-    return LoadSampleFromMemory(bytes.data(), bytes.size(), name);
+    return LoadSampleFromMemory(rest.Bytes.data(), rest.Bytes.size(), name);
 }
 
 int NbSoundEngine::PlaySample(int handle, float volume, float pan, bool loop)

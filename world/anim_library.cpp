@@ -11,11 +11,14 @@
 #include <wx/stream.h>
 
 #include "core/data_names.h"
+#include "core/stream_rest.h"
+#include "core/termination.h"
 #include "world/world_context.h"
 
 namespace {
 
 constexpr size_t FrameFieldCount = 10;
+constexpr size_t LinesPerCheck = 4096;
 
 bool IsBlank(char c)
 {
@@ -112,11 +115,11 @@ std::string_view ValueOf(std::string_view line)
     return equals == std::string_view::npos ? line : line.substr(equals + 1);
 }
 
-// The lines of the file: each ends at LF, CR or CR LF.
+// The lines of the file, read where its bytes lie: each ends at LF, CR or CR LF.
 class NbLineReader {
 public:
-    explicit NbLineReader(std::string text)
-        : Text(std::move(text))
+    explicit NbLineReader(std::string_view text)
+        : Text(text)
     {
     }
 
@@ -136,27 +139,13 @@ public:
             ++Position;
         if (Position < Text.size() && Text[Position] == '\n')
             ++Position;
-        return ValueOf(std::string_view(Text).substr(start, end - start));
+        return ValueOf(Text.substr(start, end - start));
     }
 
 private:
-    std::string Text;
+    std::string_view Text;
     size_t Position = 0;
 };
-
-std::string ReadWholeStream(wxInputStream& stream)
-{
-    std::string bytes;
-    char buffer[4096];
-    while (true) {
-        stream.Read(buffer, sizeof buffer);
-        const size_t got = stream.LastRead();
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    return bytes;
-}
 
 std::string AnimPath(std::string_view value)
 {
@@ -232,8 +221,26 @@ std::vector<std::string> ReadAnimLibrary(
     NbAnimLibrary& library, wxInputStream& stream, uint8_t compress, uint8_t reload)
 {
     std::vector<std::string> problems;
-    NbLineReader lines(ReadWholeStream(stream));
+    // Parsed where the data file holds its bytes: a large library is not held twice.
+    std::vector<uint8_t> copy;
+    const NbStreamRest rest = NbReadStreamRest(stream, copy);
+    if (rest.Read == NbRestRead::Cut)
+        return problems;
+    NbLineReader lines(
+        std::string_view(reinterpret_cast<const char*>(rest.Bytes.data()), rest.Bytes.size()));
     NbWorldContext& context = GetWorldContext();
+    // A library of very many lines looks for a termination request now and then. One
+    // stops the reading as the file's end would, but names no problem: the program is
+    // ending.
+    size_t linesSinceCheck = 0;
+    bool cut = false;
+    const auto cutNow = [&] {
+        if (++linesSinceCheck >= LinesPerCheck) {
+            linesSinceCheck = 0;
+            cut = NbCheckTermination();
+        }
+        return cut;
+    };
 
     bool whole = false;
     const int32_t imageCount = ReadWholeNumber(lines.NextValue(), &whole);
@@ -250,7 +257,7 @@ std::vector<std::string> ReadAnimLibrary(
     bool endedEarly = false;
     std::vector<std::string> imagePaths;
     for (int32_t i = 0; i < imageCount; ++i) {
-        if (lines.AtEnd()) {
+        if (lines.AtEnd() || cutNow()) {
             endedEarly = true;
             break;
         }
@@ -259,7 +266,7 @@ std::vector<std::string> ReadAnimLibrary(
 
     bool indexOutOfRange = false;
     for (int32_t s = 0; s < sequenceCount && !endedEarly; ++s) {
-        if (lines.AtEnd()) {
+        if (lines.AtEnd() || cutNow()) {
             endedEarly = true;
             break;
         }
@@ -271,7 +278,7 @@ std::vector<std::string> ReadAnimLibrary(
         sequence->Mode = SequenceMode(lines.NextValue());
 
         for (int32_t f = 0; f < frameCount; ++f) {
-            if (lines.AtEnd()) {
+            if (lines.AtEnd() || cutNow()) {
                 endedEarly = true;
                 break;
             }
@@ -306,6 +313,8 @@ std::vector<std::string> ReadAnimLibrary(
         library.PutSequence(name, std::move(sequence));
     }
 
+    if (cut)
+        return {};
     if (indexOutOfRange)
         problems.push_back("Ani file error: image index outside the image list");
     if (endedEarly)

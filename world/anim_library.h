@@ -67,7 +67,9 @@ private:
 // and to read them again when `reload` is. Counts are bounded by the lines the stream holds
 // and indices by the image list, so a damaged file reads quickly into what it does hold.
 // Returns the problems met, each as a text ("Ani file error: ..."); empty for a clean file.
-// Reading goes on after every problem, as it always has: nothing here is fatal.
+// Reading goes on after every problem, as it always has: nothing here is fatal. A
+// termination request stops it early: the library holds what was read, and no problem is
+// returned (the program is ending).
 std::vector<std::string> ReadAnimLibrary(
     NbAnimLibrary& library, wxInputStream& stream, uint8_t compress, uint8_t reload);
 

@@ -152,7 +152,8 @@ uint64_t ValuesAtMixRate(uint64_t frames, int channels, int rate)
 
 } // namespace
 
-std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count, size_t maxValues)
+std::unique_ptr<NbAudioSample> DecodeAudioSample(
+    const void* bytes, size_t count, size_t maxValues, const NbAudioStop& stop)
 {
     if (bytes == nullptr || count == 0)
         return nullptr;
@@ -172,13 +173,17 @@ std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count
     // the cap. Values are kept as 16-bit from the first chunk on, at the file's own rate
     // (at most twice the cap, whatever that rate).
     constexpr sf_count_t ChunkFrames = 4096;
+    // About every quarter of a million frames.
+    constexpr sf_count_t ChunksPerStopCheck = 64;
     std::vector<float> chunk(
         static_cast<size_t>(ChunkFrames) * static_cast<size_t>(sourceChannels));
     std::vector<int16_t> decoded;
-    for (;;) {
+    for (sf_count_t chunks = 1;; ++chunks) {
         const sf_count_t got = sf_readf_float(file.get(), chunk.data(), ChunkFrames);
         if (got <= 0)
             break;
+        if (stop && chunks % ChunksPerStopCheck == 0 && stop())
+            return nullptr;
         const size_t total = decoded.size() + static_cast<size_t>(got) * channels;
         if (total > 2 * maxValues
             || ValuesAtMixRate(total / channels, channels, info.samplerate) > maxValues)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,14 @@ std::vector<int16_t> NbQuantiseSamples(const std::vector<float>& values);
 // minutes of stereo, 128 MB. A sound is kept whole in memory while it plays.
 inline constexpr size_t NbMaxDecodedValues = size_t { 1 } << 26;
 
+// Asked now and then while a long sound decodes: true gives the decoding up.
+using NbAudioStop = std::function<bool()>;
+
 // Decodes a whole file held in memory. Null when the bytes are no sound file libsndfile
-// can read, hold no frames, or decode to more than `maxValues` values; the bytes are not
-// kept. More than two channels are mixed down to mono.
-std::unique_ptr<NbAudioSample> DecodeAudioSample(
-    const void* bytes, size_t count, size_t maxValues = NbMaxDecodedValues);
+// can read, hold no frames, or decode to more than `maxValues` values, or when `stop` says
+// so; the bytes are not kept. More than two channels are mixed down to mono.
+std::unique_ptr<NbAudioSample> DecodeAudioSample(const void* bytes, size_t count,
+    size_t maxValues = NbMaxDecodedValues, const NbAudioStop& stop = {});
 
 // Linear interpolation of interleaved frames from `rate` to NbAudioMixRate. The last
 // output frame never lies past the last input frame. Defined for float and int16_t.

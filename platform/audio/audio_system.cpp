@@ -46,10 +46,11 @@ std::string NbAudioSystem::DriverName() const
     return Output->DriverName();
 }
 
-NbAudioSample* NbAudioSystem::LoadSample(const void* bytes, size_t count)
+NbAudioSample* NbAudioSystem::LoadSample(const void* bytes, size_t count, const NbAudioStop& stop)
 {
     // Decoding takes a while and touches no voice: no lock.
-    std::unique_ptr<NbAudioSample> sample = DecodeAudioSample(bytes, count);
+    std::unique_ptr<NbAudioSample> sample
+        = DecodeAudioSample(bytes, count, NbMaxDecodedValues, stop);
     if (!sample)
         return nullptr;
     NbAudioSample* raw = sample.get();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_format.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_stream.h"
@@ -27,9 +28,9 @@ public:
     std::string DriverName() const;
 
     // Samples: decoded copies of the bytes, owned by the layer until freed. LoadSample
-    // answers null for bytes it cannot decode. FreeSample first stops every voice that
-    // uses the sample; an unknown pointer is ignored.
-    NbAudioSample* LoadSample(const void* bytes, size_t count);
+    // answers null for bytes it cannot decode, or when `stop` gives a long decoding up.
+    // FreeSample first stops every voice that uses the sample; an unknown pointer is ignored.
+    NbAudioSample* LoadSample(const void* bytes, size_t count, const NbAudioStop& stop = {});
     void FreeSample(NbAudioSample* sample);
     size_t SampleCount() const { return Samples.size(); }
 

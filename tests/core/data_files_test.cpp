@@ -408,28 +408,6 @@ TEST_F(DataFiles, ATerminationRequestStopsAnEntryClaimingGigabytesAndNothingIsRe
     NbClearTerminationRequest();
 }
 
-// The memory resident at the peak while `work` ran, above what was resident when it began
-// (the kernel's high-water mark, reset first); nothing where it cannot be reset.
-std::optional<int64_t> PeakExtraBytes(const std::function<void()>& work)
-{
-    const auto status = [](const std::string& field) {
-        std::ifstream in("/proc/self/status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(field, 0) == 0)
-                return int64_t { std::stoll(line.substr(field.size())) } * 1024;
-        return int64_t { -1 };
-    };
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
-    reset.close();
-    const int64_t before = status("VmRSS:");
-    if (!reset || before < 0)
-        return std::nullopt;
-    work();
-    const int64_t peak = status("VmHWM:");
-    return peak < 0 ? std::nullopt : std::optional<int64_t>(peak - before);
-}
-
 // A font of the pack that turns out to be no image, as a level's font source meets it: a
 // large entry is held once while it is inflated and looked at, not copied on the way, and
 // leaves the cache once found unusable.
@@ -440,21 +418,18 @@ TEST_F(DataFiles, ALargeEntryIsHeldOnceWhileItIsInflatedAndRead)
     Root.Write("game/Game.dat", NbZeroPack("fonts/big.tga", Megabytes));
     Core.PackFileName = "Game.dat";
     ASSERT_TRUE(Core.ReadPackIndex());
-    const std::optional<int64_t> peak = PeakExtraBytes([&] {
+    const std::optional<double> times = NbPeakTimes(Size, [&] {
         NbDataFile file(Core, "fonts/big.tga", NbDataFile::Keep);
         ASSERT_TRUE(file);
         wxImage image;
         EXPECT_FALSE(ReadTga(*file, image)) << "zeros are no TGA image";
         file.Discard();
     });
-    if (!peak)
+    if (!times)
         GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
-    const double times = double(*peak) / double(Size);
-    RecordProperty("PeakTimesTheEntry", std::to_string(times));
     // Its size once, with the stream's pieces on top. A block grown by doubling and copying
     // held 1.67 times the entry at its last step, and a copy for the reader made it 2 times.
-    EXPECT_LT(times, 1.1);
-    EXPECT_GT(times, 0.9) << "the entry was held whole once";
+    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
     ASSERT_EQ(Core.Messages.size(), 1u);
     EXPECT_EQ(Core.Messages[0].Text, "Not a TGA image file");
     EXPECT_EQ(Core.FileCache.count("fonts/big.tga"), 0u) << "unusable, it left the cache";

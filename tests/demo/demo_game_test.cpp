@@ -407,14 +407,27 @@ TEST(DemoPlayer, WalksCollectsAGemIsBlockedPausesSwitchesLanguageLosesTheCaveAnd
 
 // ---- every frame the program presents
 
-TEST(DemoFrames, TheMeadowShowsNoBlackFrameAfterItsFadeInAndEscapeEndsOnBlack)
+// The game played from its whole folder with every frame recorded, from the meadow's
+// first look on.
+class DemoFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Play.Start(NB_BINARY_DIR "/shell/nbengine", Record.Environment()))
+            << "no window";
+        ASSERT_TRUE(Play.WaitFor(MeadowLook, 30s)) << "the first level never showed\n"
+                                                   << Play.Program->Stderr();
+    }
+
+    DemoPlay Play { Layout::WholeFolder };
+    NbFrameRecord Record;
+};
+
+TEST_F(DemoFrames, TheMeadowShowsNoBlackFrameAfterItsFadeInAndEscapeEndsOnBlack)
 {
-    DemoPlay play(Layout::WholeFolder);
-    NbFrameRecord record;
-    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine", record.Environment())) << "no window";
+    DemoPlay& play = Play;
+    const NbFrameRecord& record = Record;
     auto& program = *play.Program;
-    ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << "the first level never showed\n"
-                                               << program.Stderr();
     const size_t shown = record.Frames().size();
     ASSERT_TRUE(NbWaitUntil([&] { return record.Frames().size() >= shown + 100; }, 60s));
 
@@ -475,14 +488,10 @@ NbFrameColour BackgroundOf(const std::string& level)
     return {};
 }
 
-TEST(DemoFrames, F1BothWaysKeepsTheOldPictureUntilTheNewLevelDraws)
+TEST_F(DemoFrames, F1BothWaysKeepsTheOldPictureUntilTheNewLevelDraws)
 {
-    DemoPlay play(Layout::WholeFolder);
-    NbFrameRecord record;
-    ASSERT_TRUE(play.Start(NB_BINARY_DIR "/shell/nbengine", record.Environment())) << "no window";
+    DemoPlay& play = Play;
     auto& program = *play.Program;
-    ASSERT_TRUE(play.WaitFor(MeadowLook, 30s)) << "the first level never showed\n"
-                                               << program.Stderr();
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(play.PressUntil("F1", CaveLook)) << "no cave\n" << program.Stderr();
         ASSERT_TRUE(play.PressUntil("F1", MeadowLook)) << "no meadow\n" << program.Stderr();
@@ -494,7 +503,7 @@ TEST(DemoFrames, F1BothWaysKeepsTheOldPictureUntilTheNewLevelDraws)
     // stays until the new one's first (the cave's fade-in starts from black). Before the
     // mend a switch often showed the old level cleared, or the new one half read.
     const NbFrameColour bare[] = { BackgroundOf("meadow"), BackgroundOf("cave") };
-    const std::vector<NbFrameColour> frames = record.Frames();
+    const std::vector<NbFrameColour> frames = Record.Frames();
     ASSERT_FALSE(frames.empty()) << program.Stderr();
     EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [&](const NbFrameColour& frame) {
         return frame == bare[0] || frame == bare[1];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <wx/mstream.h>
 #include <wx/object.h>
 
+#include "core/termination.h"
 #include "platform/audio/audio_system.h"
 #include "sound/sound_engine.h"
 #include "tests/support/sound_fixtures.h"
@@ -124,6 +126,45 @@ TEST_F(SoundEngineTest, ASoundThatIsThereButCannotBeReadIsNamedOnceAsDamaged)
     }
     EXPECT_EQ(Sound.Audio()->SampleCount(), 0u);
     EXPECT_TRUE(Core.Messages.empty());
+}
+
+// A large sound of the pack is held once while it is inflated and decoded, not copied for
+// the decoder on the way, and leaves the cache afterwards.
+TEST_F(SoundEngineTest, ALargeSoundIsHeldOnceWhileItIsRead)
+{
+    constexpr uint32_t Megabytes = 192;
+    constexpr int64_t Size = int64_t { Megabytes } << 20;
+    Dir.Write("Game.dat", NbZeroPack("sounds/big.wav", Megabytes));
+    Core.PackFileName = "Game.dat";
+    ASSERT_TRUE(Core.ReadPackIndex());
+    const std::optional<double> times
+        = NbPeakTimes(Size, [&] { EXPECT_EQ(Sound.LoadSound("sounds/big.wav"), -1); });
+    if (!times)
+        GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
+    // Its size once, with the stream's pieces on top; a copy for the decoder grown by
+    // doubling made it about twice.
+    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+    EXPECT_EQ(Core.Diagnostics,
+        std::vector<std::string> { "nbengine: sound sounds/big.wav: not a sound file the engine "
+                                   "can decode; it plays nothing (AddSound answers -1)" });
+    EXPECT_EQ(Core.FileCache.count("sounds/big.wav"), 0u);
+}
+
+// A termination request while a long sound decodes gives the decoding up: no sample, no
+// handle, nothing named. Asked again without the request, the same file loads.
+TEST_F(SoundEngineTest, ATerminationRequestStopsALongSoundAndNamesNothing)
+{
+    WriteSound("sounds/long.wav", 0.5f, 1500000);
+    // The request comes from the probe that long work runs.
+    NbSetTerminationProbe([] { NbRequestTermination(); });
+    EXPECT_EQ(Sound.LoadSound("sounds/long.wav"), -1);
+    NbSetTerminationProbe(nullptr);
+    EXPECT_EQ(Sound.Audio()->SampleCount(), 0u);
+    EXPECT_TRUE(Core.Diagnostics.empty()) << ::testing::PrintToString(Core.Diagnostics);
+
+    NbClearTerminationRequest();
+    EXPECT_EQ(Sound.LoadSound("sounds/long.wav"), 0);
+    EXPECT_TRUE(Core.Diagnostics.empty());
 }
 
 TEST_F(SoundEngineTest, SamplesLoadFromMemoryAndStreamsUnderTheNameGiven)

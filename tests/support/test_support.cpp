@@ -208,3 +208,27 @@ void NbWriteUnreadableFile(const std::filesystem::path& path)
     std::ofstream(path, std::ios::binary).put('x');
     std::filesystem::resize_file(path, (uint64_t(1) << 32) + 1);
 }
+
+std::optional<double> NbPeakTimes(int64_t size, const std::function<void()>& work)
+{
+    const auto status = [](const std::string& field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field, 0) == 0)
+                return int64_t { std::stoll(line.substr(field.size())) } * 1024;
+        return int64_t { -1 };
+    };
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.close();
+    const int64_t before = status("VmRSS:");
+    if (!reset || before < 0)
+        return std::nullopt;
+    work();
+    const int64_t peak = status("VmHWM:");
+    if (peak < 0)
+        return std::nullopt;
+    const double times = double(peak - before) / double(size);
+    ::testing::Test::RecordProperty("PeakTimesTheSize", std::to_string(times));
+    return times;
+}

@@ -2,7 +2,10 @@
 // folders, and the toolkit's asserts turned into test failures.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,11 @@ std::string NbSpoilMiddle(std::string bytes);
 // A file the engine finds but cannot read, whoever runs the tests (root reads a file of any
 // mode): larger than 4 GiB, and sparse, so it costs no disk.
 void NbWriteUnreadableFile(const std::filesystem::path& path);
+
+// The memory resident at the peak while `work` ran, above what was resident when it began
+// (the kernel's high-water mark, reset first), in times `size`; also recorded as the test's
+// property "PeakTimesTheSize". None where the mark cannot be reset.
+std::optional<double> NbPeakTimes(int64_t size, const std::function<void()>& work);
 
 // Changes the working directory for the life of the object.
 class NbScopedWorkingDirectory {

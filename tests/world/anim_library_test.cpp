@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/termination.h"
 #include "tests/world/anim_test_support.h"
 #include "world/anim_library.h"
 #include "world/animate_entity.h"
@@ -307,3 +309,58 @@ TEST_F(AnimLibraryCache, AttachingAnotherLibraryClearsTheSequenceButTheSameOneKe
 }
 
 } // namespace
+
+// A large library of the pack, as an entity meets it: held once while it is inflated and
+// parsed, not copied for the parser on the way.
+TEST_F(AnimLibraryCache, ALargeLibraryIsHeldOnceWhileItIsRead)
+{
+    constexpr uint32_t Megabytes = 192;
+    constexpr int64_t Size = int64_t { Megabytes } << 20;
+    Data.Write("Game.dat", NbZeroPack("anim/big.ani", Megabytes));
+    App.PackFileName = "Game.dat";
+    ASSERT_TRUE(App.ReadPackIndex());
+    const std::optional<double> times = NbPeakTimes(Size, [] {
+        NbAnimateEntity entity;
+        entity.SetAnimLibrary("anim/big.ani", false);
+    });
+    if (!times)
+        GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
+    // Its size once, with the stream's pieces on top; a copy for the parser grown by
+    // doubling made it about twice.
+    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+    ASSERT_EQ(App.Diagnostics.size(), 1u) << "zeros are no library";
+    EXPECT_NE(App.Diagnostics[0].find("anim/big.ani: Ani file error"), std::string::npos)
+        << App.Diagnostics[0];
+    EXPECT_EQ(App.FileCache.count("anim/big.ani"), 0u) << "parsed, its bytes left the cache";
+}
+
+// A termination request while a library of very many lines is parsed stops the parsing:
+// the library holds what was read, and nothing is named, not even what was wrong with the
+// part read (every frame here names an image the library lacks).
+TEST_F(AnimLibraryCache, ATerminationRequestStopsALongLibraryAndNamesNothing)
+{
+    constexpr size_t Frames = 200000;
+    Data.Write("anim/long.ani",
+        AniText({ "a.tga" }, { { "long", "LOOPED", std::vector<std::string>(Frames, "5,0.01") } }));
+    // The request comes from the probe that long work runs.
+    NbSetTerminationProbe([] { NbRequestTermination(); });
+    NbAnimateEntity entity;
+    entity.SetAnimLibrary("anim/long.ani", false);
+    NbSetTerminationProbe(nullptr);
+    ASSERT_NE(entity.Library, nullptr);
+    const NbAnimSequence* sequence = entity.Library->FindSequence("long");
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_GT(sequence->Frames.size(), 0u);
+    EXPECT_LT(sequence->Frames.size(), Frames / 10);
+    EXPECT_TRUE(App.Diagnostics.empty()) << ::testing::PrintToString(App.Diagnostics);
+
+    // Without the request the same file reads whole, and its fault is named.
+    NbClearTerminationRequest();
+    GetAnimLibraryCache().Clear();
+    NbAnimateEntity again;
+    again.SetAnimLibrary("anim/long.ani", false);
+    ASSERT_NE(again.Library, nullptr);
+    ASSERT_NE(again.Library->FindSequence("long"), nullptr);
+    EXPECT_EQ(again.Library->FindSequence("long")->Frames.size(), Frames);
+    EXPECT_EQ(App.Diagnostics.size(), 1u);
+}

@@ -413,12 +413,9 @@ TEST_F(DataFiles, ATerminationRequestStopsAnEntryClaimingGigabytesAndNothingIsRe
 // leaves the cache once found unusable.
 TEST_F(DataFiles, ALargeEntryIsHeldOnceWhileItIsInflatedAndRead)
 {
-    constexpr uint32_t Megabytes = 192;
-    constexpr int64_t Size = int64_t { Megabytes } << 20;
-    Root.Write("game/Game.dat", NbZeroPack("fonts/big.tga", Megabytes));
-    Core.PackFileName = "Game.dat";
-    ASSERT_TRUE(Core.ReadPackIndex());
-    const std::optional<double> times = NbPeakTimes(Size, [&] {
+    const int64_t size = NbUseZeroPack(Core, "fonts/big.tga", 192);
+    ASSERT_GT(size, 0);
+    const std::optional<double> times = NbPeakTimes(size, [&] {
         NbDataFile file(Core, "fonts/big.tga", NbDataFile::Keep);
         ASSERT_TRUE(file);
         wxImage image;

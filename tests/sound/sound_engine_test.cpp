@@ -132,13 +132,10 @@ TEST_F(SoundEngineTest, ASoundThatIsThereButCannotBeReadIsNamedOnceAsDamaged)
 // the decoder on the way, and leaves the cache afterwards.
 TEST_F(SoundEngineTest, ALargeSoundIsHeldOnceWhileItIsRead)
 {
-    constexpr uint32_t Megabytes = 192;
-    constexpr int64_t Size = int64_t { Megabytes } << 20;
-    Dir.Write("Game.dat", NbZeroPack("sounds/big.wav", Megabytes));
-    Core.PackFileName = "Game.dat";
-    ASSERT_TRUE(Core.ReadPackIndex());
+    const int64_t size = NbUseZeroPack(Core, "sounds/big.wav", 192);
+    ASSERT_GT(size, 0);
     const std::optional<double> times
-        = NbPeakTimes(Size, [&] { EXPECT_EQ(Sound.LoadSound("sounds/big.wav"), -1); });
+        = NbPeakTimes(size, [&] { EXPECT_EQ(Sound.LoadSound("sounds/big.wav"), -1); });
     if (!times)
         GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
     // Its size once, with the stream's pieces on top; a copy for the decoder grown by

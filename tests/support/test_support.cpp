@@ -175,6 +175,13 @@ std::string NbZeroPack(const std::string& name, uint32_t megabytes)
     return PackOfOneStream({ name }, megabytes << 20, stream);
 }
 
+int64_t NbUseZeroPack(NbAppCore& core, const std::string& name, uint32_t megabytes)
+{
+    std::ofstream("Game.dat", std::ios::binary | std::ios::trunc) << NbZeroPack(name, megabytes);
+    core.PackFileName = "Game.dat";
+    return core.ReadPackIndex() ? int64_t { megabytes } << 20 : 0;
+}
+
 std::string NbSpoilMiddle(std::string bytes)
 {
     const size_t from = bytes.size() / 3;

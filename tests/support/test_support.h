@@ -66,6 +66,10 @@ std::string NbFourGigabytePack(const std::vector<std::string>& names);
 // A data pack of one good entry, `name`: that many mebibytes of zeros, deflated without
 // ever holding them all.
 std::string NbZeroPack(const std::string& name, uint32_t megabytes);
+// The large entry the memory tests read: "Game.dat" written in the working directory, the
+// pack of NbZeroPack(name, megabytes), and `core` reading from it. Its size in bytes; 0
+// when the pack's index cannot be read.
+int64_t NbUseZeroPack(NbAppCore& core, const std::string& name, uint32_t megabytes);
 // `pack` with the zlib stream of its entry `name` spoilt (a middle run of its bytes turned
 // over): the index still lists the entry, but it cannot be read.
 std::string NbSpoilPackEntry(std::string pack, const std::string& name);

@@ -314,12 +314,9 @@ TEST_F(AnimLibraryCache, AttachingAnotherLibraryClearsTheSequenceButTheSameOneKe
 // parsed, not copied for the parser on the way.
 TEST_F(AnimLibraryCache, ALargeLibraryIsHeldOnceWhileItIsRead)
 {
-    constexpr uint32_t Megabytes = 192;
-    constexpr int64_t Size = int64_t { Megabytes } << 20;
-    Data.Write("Game.dat", NbZeroPack("anim/big.ani", Megabytes));
-    App.PackFileName = "Game.dat";
-    ASSERT_TRUE(App.ReadPackIndex());
-    const std::optional<double> times = NbPeakTimes(Size, [] {
+    const int64_t size = NbUseZeroPack(App, "anim/big.ani", 192);
+    ASSERT_GT(size, 0);
+    const std::optional<double> times = NbPeakTimes(size, [] {
         NbAnimateEntity entity;
         entity.SetAnimLibrary("anim/big.ani", false);
     });

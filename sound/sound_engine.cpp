@@ -56,12 +56,6 @@ int PanByte(float pan)
     return PanUnclamped(std::clamp(FromScript(pan), -1.0f, 1.0f));
 }
 
-// A long decoding gives up once the program is asked to end.
-bool Terminating()
-{
-    return NbCheckTermination();
-}
-
 } // namespace
 
 namespace {
@@ -183,7 +177,8 @@ int NbSoundEngine::LoadSampleFromMemory(const void* bytes, size_t count, const s
 {
     if (!Layer || bytes == nullptr || count == 0)
         return -1;
-    NbAudioSample* sample = Layer->LoadSample(bytes, count, Terminating);
+    // A long decoding gives up once the program is asked to end.
+    NbAudioSample* sample = Layer->LoadSample(bytes, count, NbCheckTermination);
     if (sample == nullptr)
         return -1;
     auto record = std::make_unique<NbSoundSample>();

@@ -109,6 +109,9 @@ wxInputStream* NbAppCore::OpenDataFile(const std::string& name, NbDataFileState*
     NbDataFileState unasked = NbDataFileState::Missing;
     NbDataFileState& told = state != nullptr ? *state : unasked;
     told = NbDataFileState::Missing;
+    // No data file has a longer name: it is neither folded nor remembered as missing.
+    if (!NbFitsDataName(name))
+        return nullptr;
     std::string key = NormaliseDataName(name);
     if (!IsConfinedDataName(key))
         return nullptr;
@@ -147,7 +150,7 @@ wxInputStream* NbAppCore::OpenDataFile(const std::string& name, NbDataFileState*
 void NbAppCore::ReleaseDataFile(wxInputStream* stream, const std::string& name, bool drop)
 {
     delete stream;
-    if (drop)
+    if (drop && NbFitsDataName(name))
         FileCache.erase(NormaliseDataName(name));
 }
 

@@ -7,6 +7,8 @@
 
 #include <wx/stream.h>
 
+#include "core/data_names.h"
+
 namespace {
 
 template <typename T> T FromLittleEndian(const uint8_t* bytes)
@@ -99,10 +101,24 @@ double NbStreamReader::ReadDouble()
 
 std::string NbStreamReader::ReadString()
 {
+    return ReadCounted(std::numeric_limits<uint32_t>::max());
+}
+
+std::string NbStreamReader::ReadName()
+{
+    return ReadCounted(NbLongestDataName);
+}
+
+std::string NbStreamReader::ReadCounted(uint32_t longest)
+{
     std::string value;
     uint32_t count = ReadUInt32();
     if (!Good || count == 0)
         return value;
+    if (count > longest) {
+        Good = false;
+        return value;
+    }
     if (count > Remaining()) {
         Good = false;
         return value;
@@ -123,7 +139,16 @@ std::string NbStreamReader::ReadString()
 
 bool NbStreamReader::ReadStringInto(std::string& target)
 {
-    std::string value = ReadString();
+    return Keep(ReadString(), target);
+}
+
+bool NbStreamReader::ReadNameInto(std::string& target)
+{
+    return Keep(ReadName(), target);
+}
+
+bool NbStreamReader::Keep(std::string value, std::string& target) const
+{
     if (!Good)
         return false;
     if (!value.empty())

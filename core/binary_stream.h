@@ -31,6 +31,11 @@ public:
     // As ReadString, but a count of 0 leaves `target` as it was (the level and entity
     // records' rule); returns false on a short read.
     bool ReadStringInto(std::string& target);
+    // As ReadStringInto, for a counted string that names a data file. A count longer than
+    // any data file's name is damage: the reader fails there, as at a short read, without
+    // reading or holding the bytes.
+    bool ReadNameInto(std::string& target);
+    std::string ReadName();
     bool ReadBytes(void* buffer, size_t count);
     bool Skip(uint64_t count);
 
@@ -43,6 +48,11 @@ public:
     wxInputStream& Underlying() { return Stream; }
 
 private:
+    // A counted string of at most `longest` bytes; a longer count fails the reader.
+    std::string ReadCounted(uint32_t longest);
+    // A string of length 0 leaves `target` as it was; false once the reader has failed.
+    bool Keep(std::string value, std::string& target) const;
+
     wxInputStream& Stream;
     bool Good = true;
 };

@@ -2,8 +2,20 @@
 // in any case and with either slash, and every lookup must agree on one spelling.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The longest name a data file can have: the pack's index counts a name in a signed 16-bit
+// number, and a loose file's path is shorter still. A longer name read from a data file
+// names nothing; it is damage in the file that holds it, and readers skip it where it lies
+// rather than copy it.
+constexpr size_t NbLongestDataName = 32767;
+
+inline bool NbFitsDataName(std::string_view name)
+{
+    return name.size() <= NbLongestDataName;
+}
 
 // ASCII A-Z only: 8-bit text from game data must not change with the locale.
 std::string AsciiLower(std::string_view text);

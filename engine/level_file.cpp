@@ -249,10 +249,10 @@ bool NbEngine::ReadLevelContent(NbStreamReader& reader)
     BackgroundColour.Red = reader.ReadByte();
     BackgroundColour.Green = reader.ReadByte();
     BackgroundColour.Blue = reader.ReadByte();
-    reader.ReadStringInto(NextLevelName);
+    reader.ReadNameInto(NextLevelName);
     // A level that names no music keeps the music of the level before.
     if (LevelVersion >= FirstVersionWithMusic) {
-        reader.ReadStringInto(BckMusicFile);
+        reader.ReadNameInto(BckMusicFile);
         BckMusicParam = reader.ReadInt32();
         BckMusicExtra = reader.ReadInt32();
     }
@@ -406,7 +406,7 @@ bool NbEngine::ReadLevelData(NbStreamReader& reader)
         }
     }
     Running = reader.ReadByte();
-    reader.ReadStringInto(LevelScriptName);
+    reader.ReadNameInto(LevelScriptName);
     if (!reader.Ok())
         return false;
     if (!LevelScriptName.empty()) {

@@ -60,7 +60,7 @@ bool NbMovieLevel::LoadLevel(wxInputStream& stream)
     // A plain level file ends with its level record: it loads as a level without a movie.
     if (reader.Remaining() == 0)
         return true;
-    return reader.ReadStringInto(MovieFileName);
+    return reader.ReadNameInto(MovieFileName);
 }
 
 bool NbMovieLevel::SaveLevel(wxOutputStream& stream)

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -111,8 +112,10 @@ float ReadDecimal(std::string_view text)
 // Everything after the last "=" of a line; a line without one is its own value.
 std::string_view ValueOf(std::string_view line)
 {
-    const size_t equals = line.rfind('=');
-    return equals == std::string_view::npos ? line : line.substr(equals + 1);
+    const void* equals = memrchr(line.data(), '=', line.size());
+    if (equals == nullptr)
+        return line;
+    return line.substr(static_cast<size_t>(static_cast<const char*>(equals) - line.data()) + 1);
 }
 
 // The lines of the file, read where its bytes lie: each ends at LF, CR or CR LF.
@@ -125,21 +128,25 @@ public:
 
     bool AtEnd() const { return Position >= Text.size(); }
 
-    // The value of the next line, or empty when the file has no more lines.
+    // The value of the next line, or empty when the file has no more lines. The line is
+    // found with the C library's block searches: a damaged file can hold a line of
+    // hundreds of megabytes, and its reading must stay well under a second.
     std::string_view NextValue()
     {
         if (AtEnd())
             return {};
-        const size_t start = Position;
-        size_t end = start;
-        while (end < Text.size() && Text[end] != '\n' && Text[end] != '\r')
-            ++end;
-        Position = end;
+        const char* start = Text.data() + Position;
+        size_t length = Text.size() - Position;
+        if (const void* feed = std::memchr(start, '\n', length))
+            length = static_cast<size_t>(static_cast<const char*>(feed) - start);
+        if (const void* ret = std::memchr(start, '\r', length))
+            length = static_cast<size_t>(static_cast<const char*>(ret) - start);
+        Position += length;
         if (Position < Text.size() && Text[Position] == '\r')
             ++Position;
         if (Position < Text.size() && Text[Position] == '\n')
             ++Position;
-        return ValueOf(Text.substr(start, end - start));
+        return ValueOf(std::string_view(start, length));
     }
 
 private:
@@ -252,16 +259,29 @@ std::vector<std::string> ReadAnimLibrary(
     if (imageCount < 0 || sequenceCount < 0)
         problems.push_back("Ani file error: negative count");
 
+    // A name longer than any data file's names nothing: it is neither copied nor kept, and
+    // is named once, as the file's other damage is.
+    bool overLongName = false;
+    const auto fits = [&overLongName](std::string_view name) {
+        if (NbFitsDataName(name))
+            return true;
+        overLongName = true;
+        return false;
+    };
+
     // Every count is bounded by the lines that are there: a file that ends early keeps
     // what it holds instead of making up entries from lines that do not exist.
     bool endedEarly = false;
+    // An image whose name is skipped keeps its place, empty, so that frames count the
+    // images after it as the file does; a frame of it shows no image.
     std::vector<std::string> imagePaths;
     for (int32_t i = 0; i < imageCount; ++i) {
         if (lines.AtEnd() || cutNow()) {
             endedEarly = true;
             break;
         }
-        imagePaths.push_back(AnimPath(lines.NextValue()));
+        const std::string_view name = lines.NextValue();
+        imagePaths.push_back(fits(name) ? AnimPath(name) : std::string());
     }
 
     bool indexOutOfRange = false;
@@ -271,7 +291,11 @@ std::vector<std::string> ReadAnimLibrary(
             break;
         }
         auto sequence = std::make_unique<NbAnimSequence>();
-        const std::string name = AsciiLower(lines.NextValue());
+        // A sequence whose name is skipped cannot be asked for: its frame lines are passed
+        // over, their images not loaded, and the sequence is not kept.
+        const std::string_view nameValue = lines.NextValue();
+        const bool kept = fits(nameValue);
+        const std::string name = kept ? AsciiLower(nameValue) : std::string();
         const int32_t frameCount = ReadWholeNumber(lines.NextValue());
         if (frameCount < 0)
             problems.push_back("Ani file error: negative count");
@@ -282,7 +306,10 @@ std::vector<std::string> ReadAnimLibrary(
                 endedEarly = true;
                 break;
             }
-            const std::vector<std::string_view> fields = FrameFields(lines.NextValue());
+            const std::string_view value = lines.NextValue();
+            if (!kept)
+                continue;
+            const std::vector<std::string_view> fields = FrameFields(value);
             NbAnimFrame frame;
             const int32_t imageIndex = ReadWholeNumber(fields[0]);
             frame.Duration = ReadDecimal(fields[1]);
@@ -300,7 +327,7 @@ std::vector<std::string> ReadAnimLibrary(
             else
                 indexOutOfRange = true;
             const std::string_view maskName = SkipBlanks(fields[9]);
-            if (!maskName.empty())
+            if (!maskName.empty() && fits(maskName))
                 frame.MaskImage = context.GetOrLoadImage(
                     AnimPath(maskName), nullptr, reload, compress, NbImageUse::CollisionMask);
 
@@ -310,11 +337,16 @@ std::vector<std::string> ReadAnimLibrary(
         }
         SumTimesToEnd(*sequence);
         // A later sequence of the same name replaces the earlier one.
-        library.PutSequence(name, std::move(sequence));
+        if (kept)
+            library.PutSequence(name, std::move(sequence));
     }
 
-    if (cut)
+    // A file read while the program is ending names nothing: its faults may be no more
+    // than where the reading stopped.
+    if (cut || NbTerminationRequested())
         return {};
+    if (overLongName)
+        problems.push_back("Ani file error: a name longer than any data file's name");
     if (indexOutOfRange)
         problems.push_back("Ani file error: image index outside the image list");
     if (endedEarly)

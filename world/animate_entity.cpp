@@ -510,7 +510,7 @@ bool NbAnimateEntity::LoadFromStream(NbStreamReader& reader)
     if (!NbEntity::LoadFromStream(reader))
         return false;
     // A string of length 0 leaves the field as it was; the words are kept lower case.
-    reader.ReadStringInto(LibraryFileName);
+    reader.ReadNameInto(LibraryFileName);
     const auto readLower = [&reader](std::string& field) {
         std::string text = reader.ReadString();
         if (!text.empty())

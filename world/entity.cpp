@@ -277,10 +277,11 @@ bool NbEntity::LoadFromStream(NbStreamReader& reader)
     Image = nullptr;
     MaskImage = nullptr;
 
-    // A string of length 0 leaves the field as it was.
+    // A string of length 0 leaves the field as it was. A file name longer than any data
+    // file's is damage: the record ends there.
     reader.ReadStringInto(Name);
-    reader.ReadStringInto(TextureFileName);
-    std::string scriptFileName = reader.ReadString();
+    reader.ReadNameInto(TextureFileName);
+    std::string scriptFileName = reader.ReadName();
     if (!reader.Ok())
         return false;
     if (!scriptFileName.empty())
@@ -305,7 +306,7 @@ bool NbEntity::LoadFromStream(NbStreamReader& reader)
         TexturaCompression = reader.ReadByte();
     if (version >= FirstVersionWithSound) {
         SoundDistance = reader.ReadFloat();
-        reader.ReadStringInto(SoundFileName);
+        reader.ReadNameInto(SoundFileName);
     }
     if (!reader.Ok())
         return false;

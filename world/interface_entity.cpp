@@ -127,7 +127,7 @@ bool NbInterfaceEntity::LoadFromStream(NbStreamReader& reader)
     if (!NbAnimateEntity::LoadFromStream(reader))
         return false;
     reader.ReadStringInto(Text);
-    reader.ReadStringInto(FontFile);
+    reader.ReadNameInto(FontFile);
     MergedToId = reader.ReadInt32();
     // The tie is made by the level reader once every entity is read.
     MergedToHandle = NbEntityRegistry::NoHandle;

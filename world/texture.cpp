@@ -335,7 +335,7 @@ bool NbTexture::LoadFromStream(NbStreamReader& reader, NbTexture** madeMask)
         }
     }
 
-    if (!reader.ReadStringInto(FileName))
+    if (!reader.ReadNameInto(FileName))
         return false;
     ParentId = Id;
     ParentX = 0;

@@ -77,6 +77,42 @@ TEST(BinaryStream, EmptyStringLeavesTheTargetAsItWas)
     EXPECT_EQ(target, "x");
 }
 
+// A data file's name is at most 32,767 bytes, the longest the pack's index can count; a
+// longer counted name is damage, while a text of any length is content and is read.
+TEST(BinaryStream, ANameLongerThanAnyDataFilesNameFailsTheReaderUnread)
+{
+    const struct {
+        size_t Length;
+        bool Name; // read as a data file's name, else as a text
+        bool Read;
+    } cases[] = {
+        { 32767, true, true },
+        { 32768, true, false },
+        { 1 << 20, true, false },
+        { 32768, false, true },
+        { 1 << 20, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Length) + (c.Name ? " as a name" : " as a text"));
+        wxMemoryOutputStream out;
+        {
+            NbStreamWriter writer(out);
+            writer.WriteString(std::string(c.Length, 'n'));
+            writer.WriteInt32(7);
+        }
+        const std::string bytes = Bytes(out);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        NbStreamReader reader(in);
+        std::string target = "kept";
+        EXPECT_EQ(c.Name ? reader.ReadNameInto(target) : reader.ReadStringInto(target), c.Read);
+        EXPECT_EQ(target.size(), c.Read ? c.Length : 4u);
+        EXPECT_EQ(reader.ReadInt32(), c.Read ? 7 : 0);
+        if (!c.Read) {
+            EXPECT_EQ(in.TellI(), 4) << "only the count is read";
+        }
+    }
+}
+
 namespace {
 
 // An output stream that keeps what reaches it and counts the writes it gets; it takes at

@@ -1,12 +1,15 @@
 // Level files: the writer's bytes, round trips, every older version, damaged files, and
 // writing to disk through a checked temporary file with a backup.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include <wx/zstream.h>
 
+#include "core/data_names.h"
 #include "script/script.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/failing_rename.h"
@@ -435,6 +438,91 @@ TEST_F(LevelFile, TruncatedAndDamagedLevelsKeepWhatWasWholeAndFail)
     }
     other.Engine.ClearLevel();
     EXPECT_EQ(GetEntityRegistry().LiveCount(), live) << "nothing read and dropped is kept";
+}
+
+// No data file has a name longer than 32,767 bytes. A level that names a file by a longer
+// one is damaged there: the read ends as at other damage, the level is named once as
+// damaged, and the name is not kept; a name of exactly that length is read as a name.
+TEST_F(LevelFile, ANameLongerThanAnyDataFilesNameIsTheLevelsDamage)
+{
+    Core.EditorMode = 1;
+    AddTexture(3, "gfx/a.tga");
+    AddEntity(Engine.Entities, 4).TextureId = 3;
+    AddEntity(Engine.Entities, 5, NbEntityKindAnimate);
+    AddEntity(Engine.Entities, 6, NbEntityKindInterface);
+    using Field = std::function<std::string&(NbEngine&)>;
+    const auto entity
+        = [](int32_t id) { return [id](NbEngine& e) -> NbEntity& { return *e.Entities.at(id); }; };
+    const struct {
+        const char* Name;
+        Field Of;
+    } fields[] = {
+        { "the next level", [](NbEngine& e) -> std::string& { return e.NextLevelName; } },
+        { "the music", [](NbEngine& e) -> std::string& { return e.BckMusicFile; } },
+        { "the level script", [](NbEngine& e) -> std::string& { return e.LevelScriptName; } },
+        { "a texture's image",
+            [](NbEngine& e) -> std::string& { return e.Textures.at(3)->FileName; } },
+        { "an entity's image",
+            [&](NbEngine& e) -> std::string& { return entity(4)(e).TextureFileName; } },
+        { "an entity's script",
+            [&](NbEngine& e) -> std::string& { return entity(4)(e).ScriptFileName; } },
+        { "an entity's sound",
+            [&](NbEngine& e) -> std::string& { return entity(4)(e).SoundFileName; } },
+        { "an animation library",
+            [&](NbEngine& e) -> std::string& {
+                return static_cast<NbAnimateEntity&>(entity(5)(e)).LibraryFileName;
+            } },
+        { "a font",
+            [&](NbEngine& e) -> std::string& {
+                return static_cast<NbInterfaceEntity&>(entity(6)(e)).FontFile;
+            } },
+    };
+    // Every name the level read, however it got there: none may be longer than a data
+    // file's name.
+    const auto longestName = [](NbEngine& e) {
+        size_t longest
+            = std::max({ e.NextLevelName.size(), e.BckMusicFile.size(), e.LevelScriptName.size() });
+        for (const auto& [id, texture] : e.Textures)
+            longest = std::max(longest, texture->FileName.size());
+        for (const auto& [id, en] : e.Entities) {
+            longest = std::max({ longest, en->TextureFileName.size(), en->ScriptFileName.size(),
+                en->SoundFileName.size() });
+            if (const auto* animate = dynamic_cast<const NbAnimateEntity*>(en.get()))
+                longest = std::max(longest, animate->LibraryFileName.size());
+            if (const auto* text = dynamic_cast<const NbInterfaceEntity*>(en.get()))
+                longest = std::max(longest, text->FontFile.size());
+        }
+        return longest;
+    };
+    fs::create_directory("levels");
+    int levels = 0;
+    for (const auto& field : fields) {
+        for (const size_t length : { size_t { 32767 }, size_t { 32768 } }) {
+            SCOPED_TRACE(std::string(field.Name) + ", " + std::to_string(length) + " bytes");
+            const std::string name(length, 'n');
+            std::string& stored = field.Of(Engine);
+            const std::string before = stored;
+            stored = name;
+            // A file is named once in the program's life: each case has its own.
+            const std::string file = "levels/" + std::to_string(++levels) + ".level";
+            Dir.Write(file, Compress(Saved(Engine), wxZLIB_ZLIB));
+            field.Of(Engine) = before;
+
+            Core.Diagnostics.clear();
+            NbGame other;
+            const bool read = other.Engine.ReadLevelFile(file);
+            EXPECT_EQ(read, length <= NbLongestDataName);
+            if (read) {
+                EXPECT_EQ(field.Of(other.Engine), name);
+                continue;
+            }
+            EXPECT_EQ(Core.Diagnostics,
+                std::vector<std::string> {
+                    "nbengine: data file " + file + ": damaged or cannot be read" });
+            EXPECT_LE(longestName(other.Engine), NbLongestDataName);
+            EXPECT_TRUE(Core.Messages.empty());
+        }
+    }
 }
 
 TEST_F(LevelFile, SmallRecordsClaimingHugeImagesAreReadWithoutPixels)

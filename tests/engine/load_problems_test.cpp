@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_names.h"
 #include "core/termination.h"
 #include "core/tga.h"
 #include "script/script.h"
@@ -232,4 +233,40 @@ TEST_F(PackedLoads, AReadThatATerminationRequestCutShortIsNamedNowhere)
         EXPECT_TRUE(Core.Messages.empty());
     }
     NbClearTerminationRequest();
+}
+
+// A termination request that has come while a library naming an image or a mask by a name
+// longer than any data file's is read: the name is looked up nowhere, and neither it nor
+// the library is named, as missing or as damaged; the program is ending.
+TEST_F(LoadProblems, ALibraryReadWhileTheProgramEndsNamesNoOverLongName)
+{
+    WriteImage(Dir / "anim/a.tga");
+    const std::string overLong(40000, 'n');
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        { "an image",
+            "Images=1\nSequences=1\nImage0=" + overLong
+                + "\nName=s\nFrames=1\n"
+                  "Mode=SINGLE\nFrame=0,1\n" },
+        { "a mask",
+            "Images=1\nSequences=1\nImage0=a.tga\nName=s\nFrames=1\nMode=SINGLE\n"
+            "Frame=0,1,0,0,1,1,0,0,0,"
+                + overLong + "\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GetAnimLibraryCache().Clear();
+        Dir.Write("anim/long.ani", c.Text);
+        Core.Diagnostics.clear();
+        NbRequestTermination();
+        NbAnimateEntity entity;
+        entity.SetAnimLibrary("anim/long.ani", false);
+        NbClearTerminationRequest();
+        EXPECT_TRUE(Core.Diagnostics.empty()) << ::testing::PrintToString(Core.Diagnostics);
+        for (const auto& [name, file] : Core.FileCache)
+            EXPECT_LE(name.size(), NbLongestDataName);
+    }
+    GetAnimLibraryCache().Clear();
 }

@@ -79,13 +79,17 @@ TEST(MovieLevelFile, WhatFollowsTheLevelRecordDecidesTheMovie)
         { "a name cut short", plain + LengthAndBytes("movie.mpg").substr(0, 8), false, "" },
         { "a length beyond the file", plain + std::string { '\xFF', '\xFF', '\xFF', '\x7F', 'a' },
             false, "" },
+        // No data file has a longer name than 32,767 bytes: a longer one is damage.
+        { "the longest name a data file has", plain + LengthAndBytes(std::string(32767, 'm')), true,
+            nullptr },
+        { "a name one longer", plain + LengthAndBytes(std::string(32768, 'm')), false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         NbMovieLevel level;
         level.MovieFileName = "held.mpg";
         EXPECT_EQ(Load(level, c.Bytes), c.Loads);
-        EXPECT_EQ(level.MovieFileName, c.Movie);
+        EXPECT_EQ(level.MovieFileName, c.Movie != nullptr ? c.Movie : std::string(32767, 'm'));
     }
 }
 

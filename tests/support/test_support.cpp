@@ -162,22 +162,24 @@ std::string NbFourGigabytePack(const std::vector<std::string>& names)
     return PackOfOneStream(names, Claimed, stream);
 }
 
-std::string NbZeroPack(const std::string& name, uint32_t megabytes)
+std::string NbZeroPack(const std::string& name, uint32_t megabytes, const std::string& prefix)
 {
     z_stream zs {};
     deflateInit(&zs, 1);
     const std::string chunk(1 << 20, '\0');
     std::string stream;
     for (uint32_t i = 0; i < megabytes; ++i)
-        stream += Deflate(zs, chunk, Z_NO_FLUSH);
+        stream += Deflate(zs, i == 0 ? prefix + chunk.substr(prefix.size()) : chunk, Z_NO_FLUSH);
     stream += Deflate(zs, "", Z_FINISH);
     deflateEnd(&zs);
     return PackOfOneStream({ name }, megabytes << 20, stream);
 }
 
-int64_t NbUseZeroPack(NbAppCore& core, const std::string& name, uint32_t megabytes)
+int64_t NbUseZeroPack(
+    NbAppCore& core, const std::string& name, uint32_t megabytes, const std::string& prefix)
 {
-    std::ofstream("Game.dat", std::ios::binary | std::ios::trunc) << NbZeroPack(name, megabytes);
+    std::ofstream("Game.dat", std::ios::binary | std::ios::trunc)
+        << NbZeroPack(name, megabytes, prefix);
     core.PackFileName = "Game.dat";
     return core.ReadPackIndex() ? int64_t { megabytes } << 20 : 0;
 }

@@ -63,13 +63,15 @@ std::string NbCompressRepeating(const std::string& head, const std::string& chun
 // stream that gives zeros for at least that long (a reader that believes the index inflates
 // it all).
 std::string NbFourGigabytePack(const std::vector<std::string>& names);
-// A data pack of one good entry, `name`: that many mebibytes of zeros, deflated without
-// ever holding them all.
-std::string NbZeroPack(const std::string& name, uint32_t megabytes);
+// A data pack of one good entry, `name`: that many mebibytes of zeros, the first bytes
+// `prefix` (shorter than a mebibyte), deflated without ever holding them all.
+std::string NbZeroPack(
+    const std::string& name, uint32_t megabytes, const std::string& prefix = std::string());
 // The large entry the memory tests read: "Game.dat" written in the working directory, the
 // pack of NbZeroPack(name, megabytes), and `core` reading from it. Its size in bytes; 0
 // when the pack's index cannot be read.
-int64_t NbUseZeroPack(NbAppCore& core, const std::string& name, uint32_t megabytes);
+int64_t NbUseZeroPack(NbAppCore& core, const std::string& name, uint32_t megabytes,
+    const std::string& prefix = std::string());
 // `pack` with the zlib stream of its entry `name` spoilt (a middle run of its bytes turned
 // over): the index still lists the entry, but it cannot be read.
 std::string NbSpoilPackEntry(std::string pack, const std::string& name);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data_names.h"
 #include "core/termination.h"
 #include "tests/world/anim_test_support.h"
 #include "world/anim_library.h"
@@ -160,6 +161,71 @@ TEST_F(AnimLibraryReading, LinesWithoutEqualsAreTheirOwnValues)
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->Frames.size(), 2u);
     EXPECT_EQ(run->Mode, NbAnimSequence::LOOPED);
+}
+
+// No data file has a name longer than 32,767 bytes. A longer image, mask or sequence name
+// names nothing: it is skipped where it lies, the rest of the file is read in step, and the
+// damage is named once however many such names the file holds.
+TEST_F(AnimLibraryReading, ANameLongerThanAnyDataFilesNameIsSkippedAndNamedOnce)
+{
+    constexpr size_t Longest = 32767;
+    const std::string overLong = "Ani file error: a name longer than any data file's name";
+    const struct {
+        const char* Name;
+        size_t Image; // length of the first image's name, 0 for a short one
+        size_t Mask; // of the first frame's mask name, 0 for none
+        size_t Sequence; // of the first sequence's name, 0 for a short one
+    } cases[] = {
+        { "an image name of the longest length", Longest, 0, 0 },
+        { "a mask name of the longest length", 0, Longest, 0 },
+        { "a sequence name of the longest length", 0, 0, Longest },
+        { "an image name one longer", Longest + 1, 0, 0 },
+        { "a mask name one longer", 0, Longest + 1, 0 },
+        { "a sequence name one longer", 0, 0, Longest + 1 },
+        { "all three longer", Longest + 1, Longest + 1, Longest + 1 },
+    };
+    const auto nameOf = [](size_t length, const std::string& otherwise) {
+        return length == 0 ? otherwise : std::string(length - 4, 'n') + ".tga";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Context.Images.clear();
+        const std::string image = nameOf(c.Image, "a.tga");
+        const std::string mask = c.Mask == 0 ? std::string() : nameOf(c.Mask, "");
+        const std::string first = nameOf(c.Sequence, "first");
+        NbAnimLibrary library;
+        const std::vector<std::string> problems = ParseAni(library,
+            AniText({ image, "b.tga" },
+                { { first, "LOOPED", { "0,1,0,0,1,1,0,0,0," + mask, "1,2" } },
+                    { "second", "SINGLE", { "1,0.5" } } }));
+
+        const bool fits = std::max({ c.Image, c.Mask, c.Sequence }) <= Longest;
+        EXPECT_EQ(std::count(problems.begin(), problems.end(), overLong), fits ? 0 : 1);
+        EXPECT_EQ(problems.size(), fits ? 0u : 1u) << ::testing::PrintToString(problems);
+        // The lines after the long name are read as the lines they are.
+        const NbAnimSequence* second = library.FindSequence("second");
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->Frames.size(), 1u);
+        EXPECT_EQ(second->Frames[0].Image, Image("anim/b.tga"));
+        EXPECT_EQ(second->Frames[0].Duration, 0.5f);
+
+        const NbAnimSequence* sequence = library.FindSequence(first);
+        EXPECT_EQ(sequence != nullptr, c.Sequence <= Longest);
+        EXPECT_EQ(library.SequenceCount(), c.Sequence <= Longest ? 2u : 1u);
+        if (sequence != nullptr) {
+            ASSERT_EQ(sequence->Frames.size(), 2u);
+            EXPECT_EQ(
+                sequence->Frames[0].Image, c.Image <= Longest ? Image("anim/" + image) : nullptr);
+            EXPECT_EQ(sequence->Frames[0].MaskImage,
+                c.Mask == 0 || c.Mask > Longest ? nullptr : Image("anim/" + mask));
+            EXPECT_EQ(sequence->Frames[1].Image, Image("anim/b.tga")) << "images keep their places";
+        }
+        // Nothing longer than a data file's name went to the images, nor is kept as a name.
+        for (const auto& [name, texture] : Context.Images)
+            EXPECT_LE(name.size(), Longest + 5);
+        for (const std::string& name : library.SequenceNames())
+            EXPECT_LE(name.size(), Longest);
+    }
 }
 
 TEST_F(AnimLibraryReading, DamagedFilesKeepWhatTheyHoldAndReportIt)
@@ -360,4 +426,49 @@ TEST_F(AnimLibraryCache, ATerminationRequestStopsALongLibraryAndNamesNothing)
     ASSERT_NE(again.Library->FindSequence("long"), nullptr);
     EXPECT_EQ(again.Library->FindSequence("long")->Frames.size(), Frames);
     EXPECT_EQ(App.Diagnostics.size(), 1u);
+}
+
+// A library of the pack whose last name runs on to the end of a large file, as a damaged
+// one can: held once while it is read, the name neither copied nor kept, and named once.
+TEST_F(AnimLibraryCache, ANameRunningOnThroughALargeLibraryIsNeitherCopiedNorKept)
+{
+    const struct {
+        const char* Name;
+        const char* Start; // the rest of the file is the name
+    } cases[] = {
+        { "an image name", "Images=1\nSequences=1\nImage0=" },
+        { "a mask name",
+            "Images=1\nSequences=1\nImage0=a.tga\nName=s\nFrames=1\nMode=SINGLE\n"
+            "Frame=0,1,0,0,1,1,0,0,0," },
+        { "a sequence name", "Images=1\nSequences=1\nImage0=a.tga\nName=" },
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Context.Images.clear();
+        App.Diagnostics.clear();
+        // A file is named once in the program's life: each case has its own.
+        const std::string file = "anim/big" + std::to_string(++files) + ".ani";
+        const int64_t size = NbUseZeroPack(App, file, 128, c.Start);
+        ASSERT_GT(size, 0);
+        std::shared_ptr<NbAnimLibrary> library;
+        const std::optional<double> times = NbPeakTimes(size, [&library, &file] {
+            NbAnimateEntity entity;
+            entity.SetAnimLibrary(file, false);
+            library = entity.Library;
+        });
+        if (!times)
+            GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
+        // Copying and folding the name took three to four times the file.
+        EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+        EXPECT_EQ(App.Diagnostics,
+            std::vector<std::string> { "nbengine: animation library " + file
+                + ": Ani file error: a name longer than any data file's name; what could be read "
+                  "is used" });
+        ASSERT_NE(library, nullptr);
+        for (const std::string& name : library->SequenceNames())
+            EXPECT_LE(name.size(), NbLongestDataName);
+        for (const auto& [name, texture] : Context.Images)
+            EXPECT_LE(name.size(), NbLongestDataName + 5);
+    }
 }

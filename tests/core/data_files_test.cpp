@@ -426,7 +426,7 @@ TEST_F(DataFiles, ALargeEntryIsHeldOnceWhileItIsInflatedAndRead)
         GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
     // Its size once, with the stream's pieces on top. A block grown by doubling and copying
     // held 1.67 times the entry at its last step, and a copy for the reader made it 2 times.
-    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+    EXPECT_TRUE(NbHeldOnce(*times)) << "the entry held whole once";
     ASSERT_EQ(Core.Messages.size(), 1u);
     EXPECT_EQ(Core.Messages[0].Text, "Not a TGA image file");
     EXPECT_EQ(Core.FileCache.count("fonts/big.tga"), 0u) << "unusable, it left the cache";

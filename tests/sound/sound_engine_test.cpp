@@ -140,7 +140,7 @@ TEST_F(SoundEngineTest, ALargeSoundIsHeldOnceWhileItIsRead)
         GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
     // Its size once, with the stream's pieces on top; a copy for the decoder grown by
     // doubling made it about twice.
-    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+    EXPECT_TRUE(NbHeldOnce(*times)) << "the entry held whole once";
     EXPECT_EQ(Core.Diagnostics,
         std::vector<std::string> { "nbengine: sound sounds/big.wav: not a sound file the engine "
                                    "can decode; it plays nothing (AddSound answers -1)" });

@@ -218,6 +218,24 @@ void NbWriteUnreadableFile(const std::filesystem::path& path)
     std::filesystem::resize_file(path, (uint64_t(1) << 32) + 1);
 }
 
+::testing::AssertionResult NbHeldOnce(double times)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double Shadow = 0.125;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr double Shadow = 0.125;
+#else
+    constexpr double Shadow = 0.0;
+#endif
+#else
+    constexpr double Shadow = 0.0;
+#endif
+    if (times >= 0.9 && times <= 1.1 + Shadow)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the peak is " << times << " times the size";
+}
+
 std::optional<double> NbPeakTimes(int64_t size, const std::function<void()>& work)
 {
     const auto status = [](const std::string& field) {

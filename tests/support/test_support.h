@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/string.h>
 
 #include "core/app_core.h"
@@ -85,6 +86,10 @@ void NbWriteUnreadableFile(const std::filesystem::path& path);
 // (the kernel's high-water mark, reset first), in times `size`; also recorded as the test's
 // property "PeakTimesTheSize". None where the mark cannot be reset.
 std::optional<double> NbPeakTimes(int64_t size, const std::function<void()>& work);
+// Whether a peak of NbPeakTimes is the size once, with the pieces of a stream on top (within
+// a tenth). Under AddressSanitizer an eighth more may come with it: the runtime's shadow of
+// a large block, which it commits for some blocks and not for others.
+::testing::AssertionResult NbHeldOnce(double times);
 
 // Changes the working directory for the life of the object.
 class NbScopedWorkingDirectory {

@@ -390,7 +390,7 @@ TEST_F(AnimLibraryCache, ALargeLibraryIsHeldOnceWhileItIsRead)
         GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
     // Its size once, with the stream's pieces on top; a copy for the parser grown by
     // doubling made it about twice.
-    EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+    EXPECT_TRUE(NbHeldOnce(*times)) << "the entry held whole once";
     ASSERT_EQ(App.Diagnostics.size(), 1u) << "zeros are no library";
     EXPECT_NE(App.Diagnostics[0].find("anim/big.ani: Ani file error"), std::string::npos)
         << App.Diagnostics[0];
@@ -460,7 +460,7 @@ TEST_F(AnimLibraryCache, ANameRunningOnThroughALargeLibraryIsNeitherCopiedNorKep
         if (!times)
             GTEST_SKIP() << "this system cannot reset the peak of the memory in use";
         // Copying and folding the name took three to four times the file.
-        EXPECT_NEAR(*times, 1.0, 0.1) << "the entry held whole once";
+        EXPECT_TRUE(NbHeldOnce(*times)) << "the entry held whole once";
         EXPECT_EQ(App.Diagnostics,
             std::vector<std::string> { "nbengine: animation library " + file
                 + ": Ani file error: a name longer than any data file's name; what could be read "
